@@ -1,0 +1,70 @@
+#include "BrumoAudioProcessor.h"
+
+BrumoAudioProcessor::BrumoAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, "BrumoState", createParameterLayout())
+{
+    wobbleParam = apvts.getRawParameterValue ("wobble");
+    rateParam = apvts.getRawParameterValue ("rate");
+    freeRateParam = apvts.getRawParameterValue ("freeRate");
+    bounceParam = apvts.getRawParameterValue ("bounce");
+    squishParam = apvts.getRawParameterValue ("squish");
+    mixParam = apvts.getRawParameterValue ("mix");
+    gainParam = apvts.getRawParameterValue ("gain");
+
+    jassert (wobbleParam != nullptr && rateParam != nullptr && freeRateParam != nullptr
+             && bounceParam != nullptr && squishParam != nullptr && mixParam != nullptr
+             && gainParam != nullptr);
+
+    // Last, so the defaults become the "Init" preset the editor compares with.
+    capturePresetSnapshot();
+}
+
+BrumoAudioProcessor::~BrumoAudioProcessor()
+{
+    // Posted calls that still hold a weak reference must find nothing.
+    masterReference.clear();
+}
+
+const juce::String BrumoAudioProcessor::getName() const { return "Brumo"; }
+
+void BrumoAudioProcessor::releaseResources()
+{
+    // The buffers stay allocated until the next prepareToPlay.
+}
+
+double BrumoAudioProcessor::getTailLengthSeconds() const { return 0.1; }
+bool BrumoAudioProcessor::acceptsMidi() const { return false; }
+bool BrumoAudioProcessor::producesMidi() const { return false; }
+bool BrumoAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* BrumoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool BrumoAudioProcessor::hasEditor() const { return true; }
+
+int BrumoAudioProcessor::getNumPrograms() { return 1; }
+int BrumoAudioProcessor::getCurrentProgram() { return 0; }
+void BrumoAudioProcessor::setCurrentProgram (int) {}
+const juce::String BrumoAudioProcessor::getProgramName (int) { return {}; }
+void BrumoAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool BrumoAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    if (in.isDisabled() || out.isDisabled() || in != out)
+        return false;
+
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrumoAudioProcessor();
+}

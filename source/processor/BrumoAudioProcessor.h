@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+
+// The one processor of the plug-in: identity, parameters, the wobble engine,
+// the saved state and the preset bookkeeping. The engine's members are touched
+// only by the thread that processes audio; the preset members only by the
+// message thread, except the current preset's name and kind, which the host's
+// state thread may also write (see presetInfoLock).
+class BrumoAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrumoAudioProcessor();
+    ~BrumoAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    //==============================================================================
+    // Parameters
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The order in which every preset operation walks the parameters.
+    static const juce::StringArray& getParameterIDs();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    //==============================================================================
+    // Editor feedback, written once per chunk by the audio thread.
+    std::atomic<float> displayRateHz { 2.0f };   // Hz
+    std::atomic<float> displayLfoValue { 0.0f }; // LFO shape, -1 .. 1
+
+    //==============================================================================
+    // Preset store (message thread)
+    juce::File getPresetsFolder() const;
+    juce::File getFactoryPresetsFolder() const;
+    juce::File getUserPresetsFolder() const;
+
+    bool loadPresetFile (const juce::File& file, bool isFactory);
+    juce::File saveUserPreset (const juce::String& name);
+    bool deleteUserPreset (const juce::File& file);
+
+    bool isPresetUnchanged() const;
+    float getPresetValue (const juce::String& paramID) const;
+    void capturePresetSnapshot();
+    void restorePresetSnapshot (const juce::String& presetName);
+
+    void installFactoryPresets();
+    static juce::StringArray getFactoryPresetNames();
+
+    // The current preset's name and kind. These are read and written under
+    // presetInfoLock, since a host may restore state off the message thread.
+    juce::String getCurrentPresetName() const;
+    bool isCurrentPresetFactory() const;
+
+private:
+    //==============================================================================
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void setCurrentPreset (const juce::String& name, bool isFactory);
+
+    //==============================================================================
+    // Wobble engine state (audio thread, and prepareToPlay)
+    double lfoPhase = 0.0; // cycles, 0 <= phase < 1
+    double hostBpm = 120.0;
+    float filterS1Left = 0.0f, filterS2Left = 0.0f;
+    float filterS1Right = 0.0f, filterS2Right = 0.0f;
+    juce::AudioBuffer<float> delayBuffer;
+    int delayLength = 0; // samples
+    int delayWriteIndex = 0;
+    float smoothedDelay = 0.0f; // samples
+    double currentSampleRate = 44100.0;
+    int maxChunkSize = 0;
+    juce::AudioBuffer<float> wetBuffer;
+    juce::SmoothedValue<float> wobbleSmoothed, mixSmoothed, gainSmoothed, squishSmoothed, bounceSmoothed;
+
+    //==============================================================================
+    // Preset bookkeeping
+    mutable juce::CriticalSection presetInfoLock;
+    juce::String currentPresetName { "Init" };
+    bool currentPresetIsFactory = true;
+    std::map<juce::String, float> presetSnapshot; // message thread only
+
+    //==============================================================================
+    // Raw parameter values, fetched once in the constructor and never null.
+    std::atomic<float>* wobbleParam = nullptr;
+    std::atomic<float>* rateParam = nullptr;
+    std::atomic<float>* freeRateParam = nullptr;
+    std::atomic<float>* bounceParam = nullptr;
+    std::atomic<float>* squishParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* gainParam = nullptr;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BrumoAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumoAudioProcessor)
+};

@@ -1,0 +1,185 @@
+#include "processor/BrumoAudioProcessor.h"
+#include "TestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+struct ParameterCase
+{
+    const char* id;
+    const char* name;
+    float min, max, interval, defaultValue;
+    const char* defaultText;
+};
+
+// Straight from the parameter table.
+const ParameterCase floatParameters[] = {
+    { "wobble", "Wobble", 0.0f, 1.0f, 0.0001f, 0.6f, "0.6000" },
+    { "freeRate", "Free Rate", 0.1f, 12.0f, 0.01f, 2.0f, "2.00" },
+    { "bounce", "Bounce", 0.0f, 1.0f, 0.0001f, 0.35f, "0.3500" },
+    { "squish", "Squish", 0.0f, 1.0f, 0.0001f, 0.4f, "0.4000" },
+    { "mix", "Mix", 0.0f, 1.0f, 0.0001f, 1.0f, "1.0000" },
+    { "gain", "Output", -24.0f, 12.0f, 0.1f, 0.0f, "0.0" },
+};
+
+juce::RangedAudioParameter& param (BrumoAudioProcessor& p, const char* id)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    EXPECT_NE (parameter, nullptr) << id;
+    return *parameter;
+}
+} // namespace
+
+TEST (Parameters, SevenParametersInHostOrderWithVersionHintOne)
+{
+    BrumoAudioProcessor processor;
+    const auto& params = processor.getParameters();
+
+    const juce::StringArray expectedIds { "wobble", "rate", "freeRate", "bounce", "squish", "mix", "gain" };
+    const juce::StringArray expectedNames { "Wobble", "Rate", "Free Rate", "Bounce", "Squish", "Mix", "Output" };
+
+    ASSERT_EQ (params.size(), 7);
+    EXPECT_EQ (BrumoAudioProcessor::getParameterIDs(), expectedIds);
+
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (p, nullptr);
+        SCOPED_TRACE (expectedIds[i].toStdString());
+        EXPECT_EQ (p->getParameterID(), expectedIds[i]);
+        EXPECT_EQ (p->getName (100), expectedNames[i]);
+        EXPECT_EQ (p->getVersionHint(), 1);
+        EXPECT_TRUE (p->isAutomatable());
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_FALSE (p->isOrientationInverted());
+        EXPECT_TRUE (p->getLabel().isEmpty());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+    }
+}
+
+TEST (Parameters, FloatDefaultsRangesSnappingAndText)
+{
+    BrumoAudioProcessor processor;
+
+    for (const auto& c : floatParameters)
+    {
+        SCOPED_TRACE (c.id);
+        auto& p = param (processor, c.id);
+        auto* floatParam = dynamic_cast<juce::AudioParameterFloat*> (&p);
+        ASSERT_NE (floatParam, nullptr);
+
+        EXPECT_EQ (p.getName (100), c.name);
+        EXPECT_FLOAT_EQ (floatParam->get(), c.defaultValue);
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (c.id)->load(), c.defaultValue);
+        EXPECT_EQ (p.getCurrentValueAsText(), c.defaultText);
+
+        const auto& range = floatParam->range;
+        EXPECT_FLOAT_EQ (range.start, c.min);
+        EXPECT_FLOAT_EQ (range.end, c.max);
+        EXPECT_FLOAT_EQ (range.interval, c.interval);
+        EXPECT_FALSE (range.symmetricSkew);
+
+        // Range ends and beyond.
+        p.setValueNotifyingHost (0.0f);
+        EXPECT_FLOAT_EQ (floatParam->get(), c.min);
+        p.setValueNotifyingHost (1.0f);
+        EXPECT_FLOAT_EQ (floatParam->get(), c.max);
+        EXPECT_FLOAT_EQ (range.snapToLegalValue (c.max + 100.0f), c.max);
+        EXPECT_FLOAT_EQ (range.snapToLegalValue (c.min - 100.0f), c.min);
+
+        // A value between two steps snaps to the nearer step.
+        const float between = c.min + 3.4f * c.interval;
+        EXPECT_NEAR (range.snapToLegalValue (between), c.min + 3.0f * c.interval, c.interval * 1.0e-3f);
+
+        // Typed text parses as a plain number.
+        EXPECT_NEAR (range.convertFrom0to1 (p.getValueForText (c.defaultText)), c.defaultValue, 1.0e-5f);
+    }
+}
+
+TEST (Parameters, LinearParametersMapTheirRangeLinearly)
+{
+    BrumoAudioProcessor processor;
+
+    for (const auto* id : { "wobble", "bounce", "squish", "mix" })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_NEAR (param (processor, id).convertTo0to1 (0.25f), 0.25f, 1.0e-6f);
+    }
+
+    // 0 dB sits at two thirds of the -24 .. 12 dB control.
+    EXPECT_NEAR (param (processor, "gain").getDefaultValue(), 2.0f / 3.0f, 1.0e-6f);
+    EXPECT_NEAR (param (processor, "gain").convertFrom0to1 (0.5f), -6.0f, 1.0e-5f);
+}
+
+TEST (Parameters, FreeRateIsSkewedBySquareRoot)
+{
+    BrumoAudioProcessor processor;
+    auto& freeRate = param (processor, "freeRate");
+
+    struct Case
+    {
+        float normalised, hz;
+    };
+
+    // v = 0.1 + 11.9 * n^2, snapped to 0.01 Hz.
+    const Case cases[] = { { 0.0f, 0.1f }, { 0.5f, 3.075f }, { 1.0f, 12.0f }, { 0.25f, 0.84375f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.normalised);
+        const float expected = 0.1f + 11.9f * c.normalised * c.normalised;
+        EXPECT_NEAR (expected, c.hz, 1.0e-5f);
+        // Snapping to 0.01 Hz moves the value by at most half a step (3.075 is a tie).
+        const float actual = freeRate.convertFrom0to1 (c.normalised);
+        EXPECT_NEAR (actual, expected, 0.005f + 1.0e-5f);
+        EXPECT_NEAR ((actual - 0.1f) * 100.0f, std::round ((actual - 0.1f) * 100.0f), 1.0e-3f);
+    }
+
+    EXPECT_NEAR (freeRate.convertTo0to1 (2.0f), std::sqrt ((2.0f - 0.1f) / 11.9f), 1.0e-5f);
+    EXPECT_NEAR (freeRate.getDefaultValue(), 0.3996f, 1.0e-4f);
+}
+
+TEST (Parameters, RateChoicesAndNormalisation)
+{
+    BrumoAudioProcessor processor;
+    auto* rate = dynamic_cast<juce::AudioParameterChoice*> (&param (processor, "rate"));
+    ASSERT_NE (rate, nullptr);
+
+    const juce::StringArray choices { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T", "Free" };
+    EXPECT_EQ (rate->choices, choices);
+    EXPECT_EQ (rate->getIndex(), 3);
+    EXPECT_EQ (rate->getCurrentValueAsText(), "1/8");
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("rate")->load(), 3.0f);
+    juce::AudioProcessorParameter& asHostSeesIt = *rate;
+    EXPECT_NEAR (asHostSeesIt.getDefaultValue(), 3.0f / 7.0f, 1.0e-6f);
+
+    rate->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (rate->getCurrentChoiceName(), "1/1");
+    rate->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (rate->getCurrentChoiceName(), "Free");
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("rate")->load(), 7.0f);
+
+    for (int i = 0; i < choices.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (asHostSeesIt.getText (rate->convertTo0to1 ((float) i), 100), choices[i]);
+        EXPECT_NEAR (rate->convertFrom0to1 (asHostSeesIt.getValueForText (choices[i])), (float) i, 1.0e-6f);
+    }
+}
+
+TEST (Parameters, RawValuePointersFollowTheParameters)
+{
+    BrumoAudioProcessor processor;
+
+    for (const auto& id : BrumoAudioProcessor::getParameterIDs())
+    {
+        SCOPED_TRACE (id.toStdString());
+        auto& p = *processor.apvts.getParameter (id);
+        auto* raw = processor.apvts.getRawParameterValue (id);
+        ASSERT_NE (raw, nullptr);
+
+        p.setValueNotifyingHost (0.75f);
+        EXPECT_FLOAT_EQ (raw->load(), p.convertFrom0to1 (p.getValue()));
+    }
+}
