@@ -126,7 +126,8 @@ inline float tanhApprox (float v) noexcept
 
     // |v| limited to 9 by comparing bit patterns, which order like the
     // non-negative floats they hold; an integer select keeps the loop
-    // vectorisable where a float one would not be. NaN is limited too.
+    // vectorisable where a float one would not be. NaN is limited too, so a
+    // bad input sample saturates instead of lodging in the filter for good.
     constexpr uint32_t nineBits = 0x41100000u;
     const auto magnitudeBits = floatToBits (v) & 0x7fffffffu;
     const auto y = 2.0f * bitsToFloat (magnitudeBits < nineBits ? magnitudeBits : nineBits);
@@ -139,11 +140,6 @@ inline float tanhApprox (float v) noexcept
     return std::copysign (e / (e + 2.0f), v);
 }
 
-inline void clearIfNotFinite (float& s1, float& s2) noexcept
-{
-    if (! std::isfinite (s1) || ! std::isfinite (s2))
-        s1 = s2 = 0.0f;
-}
 } // namespace
 
 void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -322,10 +318,6 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
                 delayWriteIndex = 0;
         }
     }
-
-    // A non-finite input sample would otherwise silence the filter for good.
-    clearIfNotFinite (filterS1Left, filterS2Left);
-    clearIfNotFinite (filterS1Right, filterS2Right);
 
     lfoPhase = phase;
     displayRateHz.store ((float) rateHz, std::memory_order_relaxed);
