@@ -76,10 +76,10 @@ inline float lowPassStep (float u, float a1, float a2, float a3, float& s1, floa
     return low;
 }
 
-// tan and tanh below are the two costly functions of the wet loop (about
-// four fifths of its time as library calls). Written as straight-line
-// arithmetic, they vectorise; both stay within a few units in the last place
-// of the library's results over the ranges used here.
+// exp2, tan and tanh below take most of the wet loop's time as library calls
+// (tanh twice per frame). Written as straight-line arithmetic, they
+// vectorise; each stays within a few units in the last place of the
+// library's result over the range used here.
 
 inline float bitsToFloat (uint32_t bits) noexcept
 {
@@ -93,6 +93,39 @@ inline uint32_t floatToBits (float f) noexcept
     uint32_t bits;
     std::memcpy (&bits, &f, sizeof (bits));
     return bits;
+}
+
+// The smaller of two non-negative floats (a NaN counts as the larger), by
+// comparing their bit patterns, which order like the values. Unlike a float
+// comparison, the integer select keeps a loop vectorisable.
+inline float minOfNonNegative (float a, float b) noexcept
+{
+    const auto bitsA = floatToBits (a) & 0x7fffffffu;
+    const auto bitsB = floatToBits (b);
+    return bitsToFloat (bitsA < bitsB ? bitsA : bitsB);
+}
+
+// Adding this to a float of magnitude below 2^22 rounds it to an integer,
+// which then sits in the low bits of the sum's pattern.
+constexpr float roundingShift = 12582912.0f; // 1.5 * 2^23
+
+// 2^n for the integer n held in n + roundingShift, -126 <= n <= 127.
+inline float powerOfTwo (float shiftedInteger) noexcept
+{
+    return bitsToFloat ((floatToBits (shiftedInteger) - floatToBits (roundingShift) + 127u) << 23);
+}
+
+// 2^x for |x| below 126: 2^n from the exponent bits times 2^f, |f| <= 1/2,
+// by its Taylor series to f^7 (truncation below 1e-8).
+inline float exp2Approx (float x) noexcept
+{
+    constexpr float c1 = 0.693147181f, c2 = 0.240226507f, c3 = 0.0555041087f, c4 = 0.00961812911f;
+    constexpr float c5 = 0.00133335581f, c6 = 0.000154035304f, c7 = 1.52527338e-5f; // ln 2^k / k!
+
+    const auto shifted = x + roundingShift;
+    const auto f = x - (shifted - roundingShift);
+    const auto p = 1.0f + f * (c1 + f * (c2 + f * (c3 + f * (c4 + f * (c5 + f * (c6 + f * c7))))));
+    return p * powerOfTwo (shifted);
 }
 
 // sin (x) for 0 <= x <= pi/2 by its Taylor series to x^13 (truncation below
@@ -119,27 +152,21 @@ inline float tanBelowHalfPi (float x) noexcept
 // |v| = 9 tanh is 1 within a float step.
 inline float tanhApprox (float v) noexcept
 {
-    constexpr float roundingShift = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
-    constexpr float ln2High = 0.693145752f;      // 16 significant bits, so n * ln2High is exact
+    constexpr float ln2High = 0.693145752f; // 16 significant bits, so n * ln2High is exact
     constexpr float ln2Low = 1.42860677e-6f;
     constexpr float invLn2 = 1.44269504f;
 
-    // |v| limited to 9 by comparing bit patterns, which order like the
-    // non-negative floats they hold; an integer select keeps the loop
-    // vectorisable where a float one would not be. NaN is limited too, so a
-    // bad input sample saturates instead of lodging in the filter for good.
-    constexpr uint32_t nineBits = 0x41100000u;
-    const auto magnitudeBits = floatToBits (v) & 0x7fffffffu;
-    const auto y = 2.0f * bitsToFloat (magnitudeBits < nineBits ? magnitudeBits : nineBits);
+    // NaN is limited to 9 too, so a bad input sample saturates instead of
+    // lodging in the filter for good.
+    const auto y = 2.0f * minOfNonNegative (v, 9.0f);
     const auto shifted = y * invLn2 + roundingShift;
     const auto n = shifted - roundingShift; // round (y / ln 2), 0 .. 26
     const auto r = (y - n * ln2High) - n * ln2Low;
     const auto p = r + r * r * (1.0f / 2.0f + r * (1.0f / 6.0f + r * (1.0f / 24.0f + r * (1.0f / 120.0f + r * (1.0f / 720.0f + r * (1.0f / 5040.0f))))));
-    const auto scale = bitsToFloat ((floatToBits (shifted) - floatToBits (roundingShift) + 127u) << 23); // 2^n
+    const auto scale = powerOfTwo (shifted);
     const auto e = scale * p + (scale - 1.0f);
     return std::copysign (e / (e + 2.0f), v);
 }
-
 } // namespace
 
 void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -236,9 +263,9 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
         auto* inLeft = wetLeft + passStart;
         auto* inRight = wetRight + passStart;
 
-        // Serial: the smoothers, the phase, and the library's sin and exp2, which
-        // keep the modulation (and so the delay time) exact.
-        float depth[passLength], squish[passLength], modulation[passLength], cutoff[passLength];
+        // Serial: the smoothers, the phase and the library's sin, which keeps
+        // the modulation (and so the delay time) exact.
+        float depth[passLength], squish[passLength], modulation[passLength];
         float lfoValue[passLength], makeUp[passLength], filterAmount[passLength];
 
         for (int j = 0; j < passSize; ++j)
@@ -249,7 +276,6 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
 
             lfoValue[j] = lfoShape ((float) phase, bounce);
             modulation[j] = lfoValue[j] * depth[j];
-            cutoff[j] = juce::jmin (centreCutoffHz * std::exp2 (cutoffSwingOctaves * modulation[j]), maxCutoff);
             makeUp[j] = std::sqrt (1.0f + squishDrive * squish[j]);
             filterAmount[j] = juce::jmin (1.0f, filterDepthScale * depth[j]);
 
@@ -265,7 +291,8 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
 
         for (int j = 0; j < passSize; ++j)
         {
-            const auto g = tanBelowHalfPi (juce::MathConstants<float>::pi * cutoff[j] / sampleRate);
+            const auto cutoff = minOfNonNegative (centreCutoffHz * exp2Approx (cutoffSwingOctaves * modulation[j]), maxCutoff);
+            const auto g = tanBelowHalfPi (juce::MathConstants<float>::pi * cutoff / sampleRate);
             const auto k = 1.0f / (minimumQ + squishQ * squish[j]);
             a1[j] = 1.0f / (1.0f + g * (g + k));
             a2[j] = g * a1[j];
