@@ -1,4 +1,5 @@
 #include "HostedPlugin.h"
+#include "WobbleReference.h"
 
 #include <gtest/gtest.h>
 
@@ -6,42 +7,113 @@ using namespace brumo::host;
 
 namespace
 {
-void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate)
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// The tempo a DAW would report while its transport runs.
+class FixedTempoPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempoPlayHead (double tempo)
+        : bpm (tempo)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+private:
+    double bpm;
+};
+
+void fillSine (juce::AudioBuffer<float>& buffer, int firstSample)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (ch + 1) * i / sampleRate));
+            buffer.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (ch + 1) * (firstSample + i) / sampleRate));
 }
 } // namespace
 
-TEST (HostAudio, AudioPassesThroughUnchangedInStereoAndMono)
+// The built bundle wobbles a sine at its default settings exactly as the
+// reference model of the engine does (which the processor tests hold the
+// in-process engine to), in stereo and in mono, at the host's tempo.
+TEST (HostAudio, DefaultSettingsWobbleASineLikeTheEngineModel)
 {
-    for (const int channels : { 2, 1 })
+    struct Case
     {
-        SCOPED_TRACE (channels);
+        int channels;
+        std::optional<double> tempo;
+    };
+
+    const Case cases[] = { { 2, {} }, { 1, {} }, { 2, 100.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.channels << " channels, tempo " << c.tempo.value_or (0.0));
         juce::String error;
-        auto plugin = loadPlugin (48000.0, 512, error);
+        auto plugin = loadPlugin (sampleRate, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
 
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (set);
         layout.outputBuses.add (set);
         ASSERT_TRUE (plugin->setBusesLayout (layout));
 
-        plugin->prepareToPlay (48000.0, 512);
+        FixedTempoPlayHead playHead (c.tempo.value_or (120.0));
 
-        juce::AudioBuffer<float> buffer (channels, 512);
-        fillSine (buffer, 48000.0);
-        juce::AudioBuffer<float> original;
-        original.makeCopyOf (buffer);
+        if (c.tempo.has_value())
+            plugin->setPlayHead (&playHead);
 
-        juce::MidiBuffer midi;
-        plugin->processBlock (buffer, midi);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        brumo::reference::WobbleModel model;
+        model.prepare (sampleRate, {});
+
+        float largestChange = 0.0f, worstError = 0.0f;
+        bool allFinite = true, withinLimit = true;
+
+        for (int position = 0; position < (int) (0.2 * sampleRate); position += blockSize)
+        {
+            juce::AudioBuffer<float> buffer (c.channels, blockSize);
+            fillSine (buffer, position);
+            juce::AudioBuffer<float> input;
+            input.makeCopyOf (buffer);
+            juce::AudioBuffer<float> expected;
+            expected.makeCopyOf (buffer);
+
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+            model.process (expected.getWritePointer (0),
+                           c.channels > 1 ? expected.getWritePointer (1) : nullptr,
+                           blockSize,
+                           {},
+                           c.tempo);
+
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto v = buffer.getSample (ch, i);
+                    allFinite = allFinite && std::isfinite (v);
+                    withinLimit = withinLimit && std::abs (v) <= 1.5f;
+                    largestChange = std::max (largestChange, std::abs (v - input.getSample (ch, i)));
+                    worstError = std::max (worstError, std::abs (v - expected.getSample (ch, i)));
+                }
+            }
+        }
+
         plugin->releaseResources();
+        plugin->setPlayHead (nullptr);
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i));
+        EXPECT_TRUE (allFinite);
+        EXPECT_TRUE (withinLimit);
+        EXPECT_GT (largestChange, 0.1f);
+        EXPECT_LE (worstError, 1.0e-5f);
     }
 }
