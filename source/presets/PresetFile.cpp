@@ -3,15 +3,144 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+// Well-formed UTF-8 as the Unicode standard defines it (its table 3-7): no
+// stray continuation bytes, no overlong forms, no surrogates, nothing past
+// U+10FFFF and no sequence cut short.
+bool isWellFormedUtf8 (const juce::uint8* bytes, size_t numBytes)
+{
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t length = 0;
+        juce::uint8 low = 0x80, high = 0xbf; // range of the second byte
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+        {
+            length = 2;
+        }
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            length = 3;
+            low = lead == 0xe0 ? 0xa0 : 0x80;  // overlong
+            high = lead == 0xed ? 0x9f : 0xbf; // surrogates
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            length = 4;
+            low = lead == 0xf0 ? 0x90 : 0x80;  // overlong
+            high = lead == 0xf4 ? 0x8f : 0xbf; // past U+10FFFF
+        }
+        else
+        {
+            return false;
+        }
+
+        if (numBytes - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+// Text that is not UTF-8 (a file saved by hand in an 8-bit code page) is
+// taken byte for byte as Latin-1, up to a zero byte as any string would be.
+juce::String fromEightBitText (const juce::uint8* bytes, size_t numBytes)
+{
+    juce::String text;
+    text.preallocateBytes (numBytes * 2);
+
+    for (size_t i = 0; i < numBytes && bytes[i] != 0; ++i)
+        text += (juce::juce_wchar) bytes[i];
+
+    return text;
+}
+
+bool hasStrayProcessingInstruction (const juce::String& text)
+{
+    auto body = text.trimStart();
+
+    if (body.startsWithChar (0xfeff)) // a byte-order mark read as text
+        body = body.substring (1).trimStart();
+
+    auto from = 0;
+
+    if (body.startsWith ("<?xml"))
+    {
+        const auto endOfDeclaration = body.indexOf ("?>");
+
+        if (endOfDeclaration < 0)
+            return true;
+
+        from = endOfDeclaration + 2;
+    }
+
+    return body.indexOf (from, "<?") >= 0;
+}
+} // namespace
+
 namespace PresetFile
 {
+
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+        return nullptr;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    juce::String text;
+
+    if (numBytes >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    {
+        // Converted unit by unit into well-formed text.
+        text = juce::String::createStringFromData (bytes, (int) numBytes);
+    }
+    else
+    {
+        if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+        {
+            bytes += 3;
+            numBytes -= 3;
+        }
+
+        text = isWellFormedUtf8 (bytes, numBytes) ? juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes)
+                                                  : fromEightBitText (bytes, numBytes);
+    }
+
+    if (hasStrayProcessingInstruction (text))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
 juce::ValueTree read (const juce::File& file)
 {
     // A folder that bears a preset's name counts as missing.
     if (! file.existsAsFile())
         return {};
 
-    const auto xml = juce::parseXML (file);
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data))
+        return {};
+
+    const auto xml = parse (data.getData(), data.getSize());
 
     if (xml == nullptr || ! xml->hasTagName (stateType))
         return {};

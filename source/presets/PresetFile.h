@@ -19,6 +19,16 @@ inline constexpr const char* presetIsFactoryProperty = "presetIsFactory";
 inline constexpr const char* idProperty = "id";
 inline constexpr const char* valueProperty = "value";
 
+// Parses a document of ours from its bytes: UTF-8 (with or without a
+// byte-order mark), UTF-16 with one, and anything else as 8-bit text. It
+// keeps from the framework's parser what sends it astray: text that is not
+// well-formed UTF-8 never reaches it as such (its decoder and its pointer
+// steps read a broken sequence differently, so a step can pass the
+// terminator), and a processing instruction other than the leading
+// declaration is refused (our documents hold none, and the parser never
+// returns from one followed by text inside an element: "<a><?x?>b</a>").
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes);
+
 // The tree a preset file holds; invalid when the path is not a file, the
 // text is not XML or its root is not a parameter tree.
 juce::ValueTree read (const juce::File& file);

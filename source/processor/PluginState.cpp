@@ -17,6 +17,27 @@ void dropUnreadableValues (juce::ValueTree& state)
             child.removeProperty (PresetFile::valueProperty, nullptr);
 }
 
+// The framework's binary XML block (copyXmlToBinary): magic number and text
+// length, both 32-bit little-endian, then the UTF-8 text. Unwrapped as
+// getXmlFromBinary does, but parsed by PresetFile::parse, which keeps from
+// the framework's parser what sends it astray.
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+constexpr int binaryXmlHeaderSize = 8; // bytes
+
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= binaryXmlHeaderSize || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return nullptr;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (textLength <= 0)
+        return nullptr;
+
+    const auto available = sizeInBytes - binaryXmlHeaderSize;
+    return PresetFile::parse (juce::addBytesToPointer (data, binaryXmlHeaderSize), (size_t) juce::jmin (available, textLength));
+}
+
 // Runs on the message thread; the processor may have gone by then.
 void rebuildSnapshot (BrumoAudioProcessor* processor)
 {
@@ -47,7 +68,7 @@ void BrumoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr)
         return;

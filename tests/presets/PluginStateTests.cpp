@@ -122,6 +122,7 @@ TEST_F (PluginState, UnreadableBlocksChangeNothing)
         { "wrong magic number", wrongMagic },
         { "header only", headerOnly },
         { "text that is not XML", stateBlock ("BrumoState presetName=Theirs") },
+        { "instruction followed by text", stateBlock ("<BrumoState presetName=\"Theirs\"><?x?>text</BrumoState>") },
         { "empty block", {} },
     };
 
@@ -229,6 +230,21 @@ TEST_F (PluginState, SnapshotIsRebuiltFromTheCurrentKindsFolderFirst)
         EXPECT_NEAR (restored.getPresetValue ("wobble"), c.storedWobble, valueTolerance);
         EXPECT_EQ (restored.isPresetUnchanged(), c.unchanged);
     }
+}
+
+TEST_F (PluginState, TextThatIsNotUtf8IsReadAsEightBit)
+{
+    // A lead byte (0xF2) followed by ASCII, cut off where the framework's
+    // own decoder would step past the end of the text: read as Latin-1.
+    const juce::String document ("<BrumoState presetName=\"Name\"><PARAM id=\"wobble\" value=\"0.25\"/></BrumoState>");
+    auto block = stateBlock (document);
+    const auto quote = document.indexOf ("Name\"") + 4;
+    static_cast<char*> (block.getData())[8 + quote - 1] = (char) 0xf2;
+
+    restoreState (processor, block);
+
+    EXPECT_EQ (processor.getCurrentPresetName(), juce::String::fromUTF8 ("Nam\xc3\xb2"));
+    EXPECT_NEAR (plain (processor, "wobble"), 0.25f, valueTolerance);
 }
 
 TEST_F (PluginState, NaNValuesNeverReachAParameter)

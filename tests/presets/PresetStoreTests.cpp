@@ -345,10 +345,16 @@ TEST_F (PresetStore, RefusedFilesChangeNothing)
                presetDocument ({ { "presetName", "Other" } }, { { "wobble", "0.1" } }, "OtherPluginState"));
     folder.getChildFile ("Folder.brumopreset").createDirectory();
 
+    // Text after a processing instruction inside an element once sent the
+    // XML parser round for ever.
+    writeFile (folder.getChildFile ("Instruction.brumopreset"),
+               "<?xml version=\"1.0\"?>\r\n<BrumoState><?x?>text<PARAM id=\"wobble\" value=\"0.1\"/></BrumoState>");
+
     const char* const fileNames[] = { "NotXml.brumopreset",
                                       "Empty.brumopreset",
                                       "Other.brumopreset",
                                       "Folder.brumopreset",
+                                      "Instruction.brumopreset",
                                       "Missing.brumopreset" };
 
     setAll (processor, otherValues);
@@ -475,4 +481,34 @@ TEST_F (PresetStore, PresetValueFallsBackToNothing)
     // No parameter by that id: 0.
     EXPECT_EQ (processor.getPresetValue ("noSuchParameter"), 0.0f);
     EXPECT_EQ (processor.getPresetValue (""), 0.0f);
+}
+
+TEST_F (PresetStore, TextThatIsNotUtf8IsReadAsEightBit)
+{
+    struct Case
+    {
+        const char* what;
+        const char* bytes;
+        const char* expectedNameUtf8;
+    };
+
+    // Latin-1 bytes: 0xE9 is U+00E9, 0xF2 is U+00F2. The second is a broken
+    // UTF-8 lead byte followed by ASCII, which the parser must never see as
+    // UTF-8.
+    const Case cases[] = {
+        { "saved in Latin-1", "<BrumoState presetName=\"Caf\xe9\"><PARAM id=\"wobble\" value=\"0.5\"/></BrumoState>", "Caf\xc3\xa9" },
+        { "broken sequence", "<BrumoState presetName=\"\xf2umo\"><PARAM id=\"wobble\" value=\"0.5\"/></BrumoState>", "\xc3\xb2umo" },
+        { "UTF-8 with a byte-order mark", "\xef\xbb\xbf<BrumoState presetName=\"Caf\xc3\xa9\"/>", "Caf\xc3\xa9" },
+    };
+
+    const auto file = userFile ("Encoded.brumopreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (file.replaceWithData (c.bytes, std::strlen (c.bytes)));
+        ASSERT_TRUE (processor.loadPresetFile (file, false));
+        EXPECT_EQ (processor.getCurrentPresetName(), juce::String::fromUTF8 (c.expectedNameUtf8));
+    }
 }
