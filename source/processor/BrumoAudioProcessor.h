@@ -107,6 +107,13 @@ private:
     bool currentPresetIsFactory = true;
     std::map<juce::String, float> presetSnapshot; // message thread only
 
+    // Serialises the host's state calls with the preset store's own work on
+    // the live parameter tree (its handle and root properties are not
+    // thread-safe) and on the parameters. Held on the message thread and on
+    // the host's state thread, never on the audio thread; taken before
+    // presetInfoLock when both are needed.
+    juce::CriticalSection stateLock;
+
     //==============================================================================
     // Raw parameter values, fetched once in the constructor and never null.
     std::atomic<float>* wobbleParam = nullptr;

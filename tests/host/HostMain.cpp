@@ -8,11 +8,13 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
 
     // The hosted plug-in keeps its presets under the user's configuration
-    // folder: give this run a private one.
+    // folder: give this run a private one. JUCE on Linux takes "~/.config"
+    // and ignores XDG_CONFIG_HOME, so it is HOME that moves it.
     const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("brumo-host-", "", false);
-    configHome.createDirectory();
-    ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    configHome.getChildFile (".config").createDirectory();
+    ::setenv ("HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", configHome.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {

@@ -26,28 +26,42 @@ juce::File outputFolder()
     return folder;
 }
 
-TempPresetsRoot::TempPresetsRoot()
+ScopedEnvironmentVariable::ScopedEnvironmentVariable (const char* nameToSet, const juce::String& value)
+    : name (nameToSet)
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("brumo-test-", "", false);
-    folder.createDirectory();
-
-    if (const auto* previous = std::getenv ("XDG_CONFIG_HOME"))
+    if (const auto* previous = std::getenv (name))
     {
         previousValue = previous;
         hadPreviousValue = true;
     }
 
-    ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    ::setenv (name, value.toRawUTF8(), 1);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
+{
+    if (hadPreviousValue)
+        ::setenv (name, previousValue.toRawUTF8(), 1);
+    else
+        ::unsetenv (name);
+}
+
+// JUCE 8 on Linux reads only ~/.config/user-dirs.dirs for the application
+// data folder and otherwise takes "~/.config", ignoring XDG_CONFIG_HOME: a
+// private HOME is what moves it.
+TempPresetsRoot::TempPresetsRoot()
+    // Unique across the processes CTest runs side by side.
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("brumo-test-" + juce::Uuid().toString()))
+    , appData (folder.getChildFile (".config"))
+    , home ("HOME", folder.getFullPathName())
+    , xdgConfigHome ("XDG_CONFIG_HOME", appData.getFullPathName())
+{
+    appData.createDirectory();
 }
 
 TempPresetsRoot::~TempPresetsRoot()
 {
-    if (hadPreviousValue)
-        ::setenv ("XDG_CONFIG_HOME", previousValue.toRawUTF8(), 1);
-    else
-        ::unsetenv ("XDG_CONFIG_HOME");
-
     folder.setReadOnly (false, true);
     folder.deleteRecursively();
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+// The document that preset files and the saved state share: the parameter
+// tree with its root properties, one "PARAM" child per parameter.
+namespace PresetFile
+{
+// Root tag of the parameter tree, and so of every preset document.
+inline constexpr const char* stateType = "BrumoState";
+
+// Root properties naming the current preset.
+inline constexpr const char* presetNameProperty = "presetName";
+inline constexpr const char* presetIsFactoryProperty = "presetIsFactory";
+
+// Properties of each "PARAM" child.
+inline constexpr const char* idProperty = "id";
+inline constexpr const char* valueProperty = "value";
+
+// Parses a document of ours from its bytes: UTF-8 (with or without a
+// byte-order mark), UTF-16 with one, and anything else as 8-bit text. It
+// keeps from the framework's parser what sends it astray: text that is not
+// well-formed UTF-8 never reaches it as such (its decoder and its pointer
+// steps read a broken sequence differently, so a step can pass the
+// terminator), and a processing instruction other than the leading
+// declaration is refused (our documents hold none, and the parser never
+// returns from one followed by text inside an element: "<a><?x?>b</a>").
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes);
+
+// The tree a preset file holds; invalid when the path is not a file, the
+// text is not XML or its root is not a parameter tree.
+juce::ValueTree read (const juce::File& file);
+
+// A stored "value" narrowed to single precision, or nothing when it is NaN
+// (which no parameter range can take in).
+std::optional<float> toStoredValue (const juce::var& value);
+
+// The plain value that the first "PARAM" child with this id and a value
+// stores, if any.
+std::optional<float> findStoredValue (const juce::ValueTree& tree, const juce::String& paramID);
+
+// Writes the tree as an XML document (default text format: UTF-8
+// declaration, lines wrapped at 60 characters, "\r\n" line ends).
+bool write (const juce::File& target, const juce::ValueTree& tree);
+
+// Replaces target with these bytes through a hidden temporary file beside
+// it, so a failed or interrupted write leaves an earlier file whole and no
+// half-written file ever carries the target's name.
+bool replaceAtomically (const juce::File& target, const void* data, size_t numBytes);
+} // namespace PresetFile
