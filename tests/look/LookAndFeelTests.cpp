@@ -136,35 +136,6 @@ struct KnobGeometry
     Point pointer;
 };
 
-// A pixel is wholly inside a shape when its centre lies at least this far
-// from the shape's edge (half the pixel's diagonal, rounded up).
-constexpr float wholePixel = 0.75f;
-
-void expectPointer (const juce::Image& image, const KnobGeometry& knob)
-{
-    expectPixels (
-        image,
-        "pointer dot",
-        [&] (Point p)
-        { return p.getDistanceFrom (knob.pointer) <= 3.0f - wholePixel; },
-        [] (Point)
-        { return accent; },
-        3,
-        4);
-    expectPixels (
-        image,
-        "pointer ring",
-        [&] (Point p)
-        {
-            const auto d = p.getDistanceFrom (knob.pointer);
-            return d >= 3.0f + wholePixel && d <= 5.0f - wholePixel;
-        },
-        [] (Point)
-        { return juce::Colours::white; },
-        3,
-        4);
-}
-
 juce::Image renderKnob (juce::Slider& slider, float proportion, const juce::String& pngName)
 {
     slider.setValue (slider.proportionOfLengthToValue (proportion), juce::dontSendNotification);
@@ -218,7 +189,7 @@ TEST_P (SmallKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     ASSERT_FLOAT_EQ (rotary.endAngleRadians, 2.8f * pi);
 
     const KnobGeometry knob (slider.getLocalBounds(), param.proportion, 1.2f * pi, 2.8f * pi);
-    expectPointer (image, knob);
+    expectRingedDot (image, knob.pointer, 3.0f, 5.0f, accent, 4);
 
     const auto awayFromPointer = [&] (Point p)
     { return p.getDistanceFrom (knob.pointer) >= 5.0f + wholePixel; };
@@ -360,7 +331,7 @@ TEST (BrumoLookAndFeel, TinyKnobShowsOnlyThePointerCircles)
         const KnobGeometry knob (area, 0.7f, 1.2f * pi, 2.8f * pi);
         ASSERT_EQ (knob.radius, 0.0f);
         EXPECT_EQ (knob.pointer, knob.centre);
-        expectPointer (image, knob);
+        expectRingedDot (image, knob.pointer, 3.0f, 5.0f, accent, 4);
         expectPixels (
             image,
             "nothing beyond the pointer",

@@ -147,10 +147,32 @@ void expectPixels (const juce::Image& image,
     EXPECT_GE (checked, minPixels) << what << ": too few pixels in the region";
 }
 
-juce::Rectangle<int> boundsOfColour (const juce::Image& image,
-                                     juce::Colour colour,
-                                     int tolerance,
-                                     const std::function<bool (Point)>& where)
+void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, float ringRadius, juce::Colour dotColour, int minPixels)
+{
+    expectPixels (
+        image,
+        "pointer dot",
+        [&] (Point p)
+        { return p.getDistanceFrom (centre) <= dotRadius - wholePixel; },
+        [&] (Point)
+        { return dotColour; },
+        3,
+        minPixels);
+    expectPixels (
+        image,
+        "pointer ring",
+        [&] (Point p)
+        {
+            const auto d = p.getDistanceFrom (centre);
+            return d >= dotRadius + wholePixel && d <= ringRadius - wholePixel;
+        },
+        [] (Point)
+        { return juce::Colours::white; },
+        3,
+        minPixels);
+}
+
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::function<bool (Point, juce::Colour)>& select)
 {
     juce::Rectangle<int> bounds;
     bool found = false;
@@ -159,8 +181,7 @@ juce::Rectangle<int> boundsOfColour (const juce::Image& image,
     {
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            if (! where ({ (float) x + 0.5f, (float) y + 0.5f })
-                || colourDistance (image.getPixelAt (x, y), colour) > tolerance)
+            if (! select ({ (float) x + 0.5f, (float) y + 0.5f }, image.getPixelAt (x, y)))
                 continue;
 
             const juce::Rectangle<int> pixel (x, y, 1, 1);
@@ -171,4 +192,13 @@ juce::Rectangle<int> boundsOfColour (const juce::Image& image,
 
     return bounds;
 }
+
+std::function<bool (Point, juce::Colour)> inkOf (juce::Colour colour)
+{
+    return [colour] (Point, juce::Colour pixel)
+    {
+        return pixel.getAlpha() >= 96 && colourDistance (pixel.withAlpha (1.0f), colour.withAlpha (1.0f)) <= 40;
+    };
+}
+
 } // namespace brumo::test

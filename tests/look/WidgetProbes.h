@@ -11,6 +11,10 @@ namespace brumo::test
 {
 using Point = juce::Point<float>;
 
+// A pixel lies wholly inside a shape when its centre is at least this far
+// from the shape's edge (half the pixel's diagonal, rounded up).
+constexpr float wholePixel = 0.75f;
+
 // Renders the component at its current size with the software renderer, on a
 // transparent background, and writes the picture into the output folder.
 juce::Image renderComponent (juce::Component& component, const juce::String& pngName);
@@ -57,10 +61,15 @@ void expectPixels (const juce::Image& image,
                    int tolerance,
                    int minPixels);
 
-// The bounding box of the pixels close to `colour` (within `tolerance`) whose
-// centre satisfies `where`; empty when there are none.
-juce::Rectangle<int> boundsOfColour (const juce::Image& image,
-                                     juce::Colour colour,
-                                     int tolerance,
-                                     const std::function<bool (Point)>& where);
+// A knob's pointer: a disc of `dotColour` of radius dotRadius inside a white
+// one of radius ringRadius, both centred on `centre`.
+void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, float ringRadius, juce::Colour dotColour, int minPixels);
+
+// The bounding box of the pixels for which `select` (given the pixel's
+// centre and its unpremultiplied colour) is true; empty when there are none.
+juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::function<bool (Point, juce::Colour)>& select);
+
+// Selects opaque-enough pixels whose unpremultiplied colour is close to
+// `colour`: the ink of text or lines drawn in it, antialiased edges included.
+std::function<bool (Point, juce::Colour)> inkOf (juce::Colour colour);
 } // namespace brumo::test
