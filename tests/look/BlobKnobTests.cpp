@@ -269,8 +269,8 @@ INSTANTIATE_TEST_SUITE_P (
                        // the smaller side sets the size, centred in the larger
                        BlobCase { 200, 280, 0.5f, 0.3f, 2.2f },
                        BlobCase { 300, 240, 0.75f, -0.4f, 0.3f }),
-    [] (const auto& info)
-    { return "case" + std::to_string (info.index); });
+    [] (const auto& testInfo)
+    { return "case" + std::to_string (testInfo.index); });
 
 // The outline is the 64-edge polygon through the points of its formula: at
 // its vertices straight right, below and above the centre, the body ends
@@ -307,7 +307,9 @@ TEST (BrumoBlobKnob, OutlineAndShadowEndWhereTheFormulaSays)
         EXPECT_EQ (alphaAt (right - Point (3.0f, 0.0f)), 255);
 
         if (clearOfTrack (right + Point (3.0f, 0.0f)))
+        {
             EXPECT_LE (alphaAt (right + Point (3.0f, 0.0f)), 0x33 + 2); // at most the shadow
+        }
 
         const auto top = blob.outlinePoint (1.5f * pi);
         EXPECT_EQ (alphaAt (top + down * 3.0f), 255);

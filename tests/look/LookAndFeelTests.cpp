@@ -266,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                                              // a circle of the smaller side, centred in the larger one
                                              KnobCase { 90, 56, 0.25f },
                                              KnobCase { 50, 80, 0.75f }),
-                          [] (const auto& info)
+                          [] (const auto& testInfo)
                           {
-                              const auto& c = info.param;
+                              const auto& c = testInfo.param;
                               return std::to_string (c.width) + "x" + std::to_string (c.height) + "_at_"
                                      + std::to_string (juce::roundToInt (c.proportion * 100.0f));
                           });

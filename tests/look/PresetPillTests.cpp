@@ -95,13 +95,13 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
 {
     const auto c = GetParam();
     const auto image = render (c);
-    const PillGeometry pill (126, 17, c.name);
+    const PillGeometry geometry (126, 17, c.name);
 
     expectPixels (
         image,
         "outside",
         [&] (Point p)
-        { return pill.edgeDistance (p) >= wholePixel; },
+        { return geometry.edgeDistance (p) >= wholePixel; },
         [] (Point)
         { return juce::Colours::transparentBlack; },
         0,
@@ -111,7 +111,7 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         image,
         "border",
         [&] (Point p)
-        { return (p.y < 1.0f || p.y > pill.h - 1.0f) && p.x > pill.endRadius + 1.0f && p.x < pill.w - pill.endRadius - 1.0f; },
+        { return (p.y < 1.0f || p.y > geometry.h - 1.0f) && p.x > geometry.endRadius + 1.0f && p.x < geometry.w - geometry.endRadius - 1.0f; },
         [] (Point)
         { return borderColour; },
         3,
@@ -121,8 +121,8 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         "body",
         [&] (Point p)
         {
-            return pill.edgeDistance (p) <= -1.0f - wholePixel && ! pill.nearArrows (p) && ! pill.nearText (p)
-                   && p.getDistanceFrom (pill.dot) >= 4.5f + 0.99f + 0.6f + wholePixel;
+            return geometry.edgeDistance (p) <= -1.0f - wholePixel && ! geometry.nearArrows (p) && ! geometry.nearText (p)
+                   && p.getDistanceFrom (geometry.dot) >= 4.5f + 0.99f + 0.6f + wholePixel;
         },
         [] (Point)
         { return bodyColour; },
@@ -130,33 +130,33 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         200);
 
     // Chevrons: the tips point outwards, the open sides face the middle.
-    for (const auto [ax, direction] : { std::pair { 9.0f, 1.0f }, std::pair { pill.w - 9.0f, -1.0f } })
+    for (const auto& [ax, direction] : { std::pair { 9.0f, 1.0f }, std::pair { geometry.w - 9.0f, -1.0f } })
     {
         SCOPED_TRACE (ax);
-        EXPECT_LE (colourDistance (pixelAt (image, { ax - 1.6f * direction, pill.cy }), textColour), 90);
-        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, pill.cy - 4.0f }), textColour), 100);
-        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, pill.cy + 4.0f }), textColour), 100);
-        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, pill.cy }), bodyColour), 3);
+        EXPECT_LE (colourDistance (pixelAt (image, { ax - 1.6f * direction, geometry.cy }), textColour), 90);
+        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, geometry.cy - 4.0f }), textColour), 100);
+        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, geometry.cy + 4.0f }), textColour), 100);
+        EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, geometry.cy }), bodyColour), 3);
     }
 
     const auto ink = boundsOfPixels (image, [&] (Point p, juce::Colour colour)
-                                     { return ! pill.nearArrows (p) && inkOf (textColour) (p, colour); });
+                                     { return ! geometry.nearArrows (p) && inkOf (textColour) (p, colour); });
 
     if (juce::String (c.name).isEmpty())
     {
         EXPECT_TRUE (ink.isEmpty()) << ink.toString();
-        EXPECT_FLOAT_EQ (pill.dot.x, 126.0f / 2.0f + 2.0f);
+        EXPECT_FLOAT_EQ (geometry.dot.x, 126.0f / 2.0f + 2.0f);
     }
     else
     {
-        const auto expected = pill.expectedInk();
+        const auto expected = geometry.expectedInk();
         EXPECT_NEAR ((float) ink.getX(), expected.getX(), 1.5f);
         EXPECT_NEAR ((float) ink.getRight(), expected.getRight(), 1.5f);
         EXPECT_NEAR ((float) ink.getY(), expected.getY(), 1.5f);
         EXPECT_NEAR ((float) ink.getBottom(), expected.getBottom(), 1.5f);
     }
 
-    const auto highlight = juce::Rectangle<float> (pill.dot.x - 2.475f, pill.cy - 2.7f, 2.25f, 1.575f);
+    const auto highlight = juce::Rectangle<float> (geometry.dot.x - 2.475f, geometry.cy - 2.7f, 2.25f, 1.575f);
 
     if (c.unchanged)
     {
@@ -164,7 +164,7 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
             image,
             "filled dot",
             [&] (Point p)
-            { return pill.dotEdgeDistance (p) <= -wholePixel && ! highlight.expanded (wholePixel).contains (p); },
+            { return geometry.dotEdgeDistance (p) <= -wholePixel && ! highlight.expanded (wholePixel).contains (p); },
             [] (Point)
             { return accent; },
             3,
@@ -178,7 +178,7 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
             image,
             "dot outline",
             [&] (Point p)
-            { return std::abs (pill.dotEdgeDistance (p)) <= 0.2f; },
+            { return std::abs (geometry.dotEdgeDistance (p)) <= 0.2f; },
             [] (Point)
             { return accent; },
             85, // at least half covered by the 1.2-pixel line
@@ -187,7 +187,7 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
             image,
             "inside the outlined dot",
             [&] (Point p)
-            { return pill.dotEdgeDistance (p) <= -0.6f - 1.0f; }, // radial, so wider than the normal margin
+            { return geometry.dotEdgeDistance (p) <= -0.6f - 1.0f; }, // radial, so wider than the normal margin
             [] (Point)
             { return bodyColour; },
             3,
@@ -199,8 +199,8 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         "around the dot",
         [&] (Point p)
         {
-            const auto d = pill.dotEdgeDistance (p);
-            return d >= 0.6f + wholePixel && d <= 3.0f && ! pill.nearText (p) && pill.edgeDistance (p) <= -1.0f - wholePixel;
+            const auto d = geometry.dotEdgeDistance (p);
+            return d >= 0.6f + wholePixel && d <= 3.0f && ! geometry.nearText (p) && geometry.edgeDistance (p) <= -1.0f - wholePixel;
         },
         [] (Point)
         { return bodyColour; },
@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P (NamesAndStates,
                                              PillCase { " Dub ", true }, // its spaces count in the width
                                              PillCase { "", true },
                                              PillCase { "", false }),
-                          [] (const auto& info)
-                          { return "case" + std::to_string (info.index); });
+                          [] (const auto& testInfo)
+                          { return "case" + std::to_string (testInfo.index); });
 
 TEST (PresetPill, NeverShortensALongName)
 {
