@@ -1,0 +1,403 @@
+#include "WidgetProbes.h"
+#include "look/BrumoBlobKnob.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+using namespace brumo::test;
+
+namespace
+{
+constexpr auto pi = juce::MathConstants<float>::pi;
+
+const juce::Colour accent { 0xFFFF2D78 };
+const juce::Colour faceColour { 0xFF5A1030 };
+const juce::Colour captionColour { 0xFF8A1C50 };
+
+// The blob knob's geometry, worked out here from its definition.
+struct BlobGeometry
+{
+    BlobGeometry (int width, int height, float value, float modulation, float phase)
+        : w ((float) width)
+        , h ((float) height)
+        , v (value)
+        , t (phase)
+        , s (value * modulation)
+        , ripple (0.06f + 0.16f * value)
+        , radius (0.36f * juce::jmin (w, h))
+        , centre (w / 2.0f, h / 2.0f)
+        , valueAngle (1.25f * pi + v * 1.5f * pi)
+        , thumb (clockPoint (centre, 1.35f * radius, valueAngle))
+        , eyeY (centre.y - 0.12f * radius + 4.0f * s)
+        , mouthCentre (centre.x, centre.y + 0.22f * radius + 3.0f * s)
+        , mouthRadiusX (0.22f * radius)
+        , mouthRadiusY ((0.14f + 0.1f * v) * radius)
+    {
+    }
+
+    // Outline, in the mathematical convention: x by cos, y by sin, y down.
+    float outlineRadius (float a) const
+    {
+        return radius * (1.0f + ripple * std::sin (2.0f * t + 3.0f * a) + 0.6f * ripple * std::sin (5.0f * a - 3.1f * t))
+               * (1.0f + 0.1f * s * std::cos (2.0f * a));
+    }
+
+    Point outlinePoint (float a) const
+    {
+        const auto r = outlineRadius (a);
+        return { centre.x + r * std::cos (a), centre.y + r * std::sin (a) * (1.0f - 0.08f * s) };
+    }
+
+    // Bounds of the outline's distance from the centre, whatever the ripple.
+    float leastReach() const { return radius * (1.0f - 1.6f * ripple) * (1.0f - 0.1f * std::abs (s)) * juce::jmin (1.0f, 1.0f - 0.08f * s); }
+    float greatestReach() const { return radius * (1.0f + 1.6f * ripple) * (1.0f + 0.1f * std::abs (s)) * juce::jmax (1.0f, 1.0f - 0.08f * s); }
+
+    juce::Colour bodyAt (Point p) const
+    {
+        return radialGradientAt (p,
+                                 centre + Point (-0.4f * radius, -0.7f * radius),
+                                 centre + Point (0.3f * radius, 0.9f * radius),
+                                 { { 0.0f, juce::Colour (0xFFFF8FC2) }, { 0.55f, juce::Colour (0xFFFF5FA2) }, { 1.0f, juce::Colour (0xFFE83A86) } });
+    }
+
+    bool inGloss (Point p, float margin) const
+    {
+        return insideEllipse (p, centre.x - 0.54f * radius, centre.y - 0.75f * radius, 0.9f * radius, 0.45f * radius, margin);
+    }
+
+    bool inHighlight (Point p, float margin) const
+    {
+        return insideEllipse (p, centre.x - 0.35f * radius, centre.y - 0.62f * radius, 0.22f * radius, 0.14f * radius, margin);
+    }
+
+    float eyeDistance (Point p) const
+    {
+        return juce::jmin (p.getDistanceFrom ({ centre.x - 0.32f * radius, eyeY }),
+                           p.getDistanceFrom ({ centre.x + 0.32f * radius, eyeY }));
+    }
+
+    // The mouth is the arc of its ellipse from 0.6 pi to 1.4 pi (0 at 12
+    // o'clock, clockwise): the lower part.
+    Point mouthPoint (float angle) const
+    {
+        return { mouthCentre.x + mouthRadiusX * std::sin (angle), mouthCentre.y - mouthRadiusY * std::cos (angle) };
+    }
+
+    float mouthDistance (Point p) const
+    {
+        constexpr int segments = 48;
+        auto nearest = std::numeric_limits<float>::max();
+        Point unused;
+
+        for (int i = 0; i < segments; ++i)
+        {
+            const auto from = 0.6f * pi + 0.8f * pi * (float) i / segments;
+            const auto to = 0.6f * pi + 0.8f * pi * (float) (i + 1) / segments;
+            nearest = juce::jmin (nearest, juce::Line<float> (mouthPoint (from), mouthPoint (to)).getDistanceFromPoint (p, unused));
+        }
+
+        return nearest;
+    }
+
+    float trackDistance (Point p) const { return std::abs (p.getDistanceFrom (centre) - 1.35f * radius); }
+
+    float w, h, v, t, s, ripple, radius;
+    Point centre;
+    float valueAngle;
+    Point thumb;
+    float eyeY;
+    Point mouthCentre;
+    float mouthRadiusX, mouthRadiusY;
+};
+
+struct BlobCase
+{
+    int width, height;
+    float value, modulation, phase;
+};
+
+void PrintTo (const BlobCase& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height << ", value " << c.value << ", modulation " << c.modulation << ", phase " << c.phase;
+}
+
+class BlobKnobDrawing : public ::testing::TestWithParam<BlobCase>
+{
+protected:
+    BrumoBlobKnob knob;
+
+    juce::Image render (const BlobCase& c)
+    {
+        knob.setBounds (0, 0, c.width, c.height);
+        knob.displayValue = c.value;
+        knob.modulation = c.modulation;
+        knob.phase = c.phase;
+
+        // The drawing follows displayValue only, never the slider's own value.
+        knob.setRange (0.0, 1.0);
+        knob.setValue (1.0 - c.value, juce::dontSendNotification);
+
+        return renderComponent (knob,
+                                juce::String::formatted ("blob-knob-%dx%d-v%.2f-m%.2f-t%.1f.png", c.width, c.height, c.value, c.modulation, c.phase));
+    }
+};
+
+// Every layer where it shows alone: the thumb at the value angle, the value
+// arc up to it and the track beyond, the body gradient, the two glosses, the
+// eyes and the mouth where the squash s = value * modulation puts them, and
+// nothing beyond the track and the shadow.
+TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
+{
+    const auto c = GetParam();
+    const auto image = render (c);
+    const BlobGeometry blob (c.width, c.height, c.value, c.modulation, c.phase);
+
+    expectRingedDot (image, blob.thumb, 4.0f, 7.0f, juce::Colour (0xFFB01358), 20);
+
+    const auto start = 1.25f * pi;
+    const auto end = 2.75f * pi;
+    const auto capMargin = (3.0f + 1.0f) / (1.35f * blob.radius); // round caps reach 3 pixels past the ends
+    const auto onTrack = [&] (Point p)
+    { return blob.trackDistance (p) <= 3.0f - wholePixel && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel; };
+
+    expectPixels (
+        image,
+        "value arc",
+        [&] (Point p)
+        { return onTrack (p) && clockAngleWithin (blob.centre, p, start + capMargin, blob.valueAngle - capMargin); },
+        [] (Point)
+        { return accent; },
+        3,
+        c.value > 0.05f ? 50 : 0);
+
+    // Where neither the blob nor its shadow can reach, the track lies on the
+    // transparent background.
+    const auto shadowReach = blob.greatestReach() + 6.0f;
+
+    if (shadowReach < 1.35f * blob.radius - 3.0f - 1.0f)
+        expectPixels (
+            image,
+            "track",
+            [&] (Point p)
+            { return onTrack (p) && clockAngleWithin (blob.centre, p, blob.valueAngle + capMargin, end - capMargin); },
+            [] (Point)
+            { return juce::Colour (0x66FFFFFF); },
+            3,
+            c.value < 0.95f ? 50 : 0);
+
+    const auto inBody = [&] (Point p)
+    { return p.getDistanceFrom (blob.centre) <= blob.leastReach() - 1.25f - 1.0f; };
+    const auto clearOfFace = [&] (Point p)
+    { return blob.eyeDistance (p) >= 4.0f + wholePixel && blob.mouthDistance (p) >= 1.5f + 1.0f; };
+
+    expectPixels (
+        image,
+        "body",
+        [&] (Point p)
+        { return inBody (p) && clearOfFace (p) && ! blob.inGloss (p, 1.0f); },
+        [&] (Point p)
+        { return blob.bodyAt (p); },
+        4,
+        5000);
+    expectPixels (
+        image,
+        "gloss",
+        [&] (Point p)
+        { return inBody (p) && blob.inGloss (p, -1.0f) && ! blob.inHighlight (p, 1.0f); },
+        [&] (Point p)
+        { return over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p)); },
+        4,
+        500);
+    expectPixels (
+        image,
+        "highlight",
+        [&] (Point p)
+        { return blob.inHighlight (p, -1.0f); },
+        [&] (Point p)
+        { return over (juce::Colours::white.withAlpha (0.85f), over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p))); },
+        4,
+        50);
+    expectPixels (
+        image,
+        "eyes",
+        [&] (Point p)
+        { return blob.eyeDistance (p) <= 4.0f - wholePixel; },
+        [] (Point)
+        { return faceColour; },
+        3,
+        2 * 20);
+    // A pixel whose centre is this close to the mouth's centre line lies
+    // wholly inside its 3-pixel stroke.
+    expectPixels (
+        image,
+        "mouth",
+        [&] (Point p)
+        { return blob.mouthDistance (p) <= 1.5f - wholePixel; },
+        [] (Point)
+        { return faceColour; },
+        3,
+        20);
+
+    const auto captionTop = (float) (c.height - juce::jmin (20, c.height));
+    expectPixels (
+        image,
+        "outside the track and the shadow",
+        [&] (Point p)
+        {
+            const auto d = p.getDistanceFrom (blob.centre);
+            return p.y < captionTop && d >= 1.35f * blob.radius + 3.0f + wholePixel && d >= shadowReach + wholePixel
+                   && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel;
+        },
+        [] (Point)
+        { return juce::Colours::transparentBlack; },
+        0,
+        100);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ValuesAndPhases,
+    BlobKnobDrawing,
+    ::testing::Values (BlobCase { 280, 280, 0.0f, 0.0f, 0.0f },
+                       BlobCase { 280, 280, 0.0f, 1.0f, 0.7f },  // s = 0: at rest though the modulator moves
+                       BlobCase { 280, 280, 1.0f, 0.0f, 2.5f },  // s = 0 at full value
+                       BlobCase { 280, 280, 0.5f, 0.6f, 1.0f },  // s = 0.3
+                       BlobCase { 280, 280, 1.0f, 1.0f, 4.0f },  // s = 1: wide and flat, face 4 and 3 pixels down
+                       BlobCase { 280, 280, 1.0f, -1.0f, 5.5f }, // s = -1: narrow and tall, face up
+                       BlobCase { 280, 280, 0.25f, -0.5f, 999.0f },
+                       // the smaller side sets the size, centred in the larger
+                       BlobCase { 200, 280, 0.5f, 0.3f, 2.2f },
+                       BlobCase { 300, 240, 0.75f, -0.4f, 0.3f }),
+    [] (const auto& testInfo)
+    { return "case" + std::to_string (testInfo.index); });
+
+// The outline is the 64-edge polygon through the points of its formula: at
+// its vertices straight right, below and above the centre, the body ends
+// where the formula says, for any squash. The shadow is the outline moved 6
+// pixels down, so it shows just below the bottom vertex.
+TEST (BrumoBlobKnob, OutlineAndShadowEndWhereTheFormulaSays)
+{
+    struct Case
+    {
+        float value, modulation, phase;
+    };
+
+    const Case cases[] = { { 0.0f, 0.0f, 0.0f }, { 0.5f, 1.0f, 0.8f }, { 0.5f, -1.0f, 2.0f }, { 0.3f, 0.5f, 4.4f }, { 1.0f, 1.0f, 1.1f }, { 0.8f, -0.7f, 3.3f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "value " << c.value << ", modulation " << c.modulation << ", phase " << c.phase);
+
+        BrumoBlobKnob knob;
+        knob.setBounds (0, 0, 280, 280);
+        knob.displayValue = c.value;
+        knob.modulation = c.modulation;
+        knob.phase = c.phase;
+        const auto image = renderComponent (knob, juce::String::formatted ("blob-outline-v%.2f-m%.2f-t%.1f.png", c.value, c.modulation, c.phase));
+        const BlobGeometry blob (280, 280, c.value, c.modulation, c.phase);
+
+        const auto alphaAt = [&] (Point p)
+        { return (int) pixelAt (image, p).getAlpha(); };
+        const auto clearOfTrack = [&] (Point p)
+        { return blob.trackDistance (p) > 3.0f + 1.0f; };
+        const Point down { 0.0f, 1.0f };
+
+        const auto right = blob.outlinePoint (0.0f);
+        EXPECT_EQ (alphaAt (right - Point (3.0f, 0.0f)), 255);
+
+        if (clearOfTrack (right + Point (3.0f, 0.0f)))
+        {
+            EXPECT_LE (alphaAt (right + Point (3.0f, 0.0f)), 0x33 + 2); // at most the shadow
+        }
+
+        const auto top = blob.outlinePoint (1.5f * pi);
+        EXPECT_EQ (alphaAt (top + down * 3.0f), 255);
+        EXPECT_TRUE (clearOfTrack (top - down * 3.0f)); // the track has its gap at the bottom only
+        EXPECT_EQ (alphaAt (top - down * 3.0f), 0);
+
+        const auto bottom = blob.outlinePoint (0.5f * pi);
+        EXPECT_EQ (alphaAt (bottom - down * 3.0f), 255);
+
+        if (bottom.y + 10.0f < 260.0f) // above the caption
+        {
+            EXPECT_LE (colourDistance (pixelAt (image, bottom + down * 3.0f), juce::Colour (0x33AA2266)), 2);
+            EXPECT_EQ (alphaAt (bottom + down * 9.0f), 0);
+        }
+
+        // The rim: a darker line on the outline's edge.
+        const auto rim = pixelAt (image, top + down * 0.25f);
+        const auto rimColour = juce::Colour (0xFFC21F66);
+        EXPECT_LT (colourDistance (rim.withAlpha (1.0f), rimColour), colourDistance (rim.withAlpha (1.0f), blob.bodyAt (top)));
+    }
+}
+
+TEST (BrumoBlobKnob, CaptionSitsCentredInTheBottomStrip)
+{
+    const juce::Point<int> sizes[] = { { 280, 280 }, { 200, 280 }, { 320, 300 } };
+
+    for (const auto size : sizes)
+    {
+        SCOPED_TRACE (size.toString().toStdString());
+
+        BrumoBlobKnob knob;
+        knob.setBounds (0, 0, size.x, size.y);
+        const auto image = renderComponent (knob, "blob-caption-" + juce::String (size.x) + "x" + juce::String (size.y) + ".png");
+
+        // Where centred text lands: its layout box centred in the strip.
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (juce::Font (juce::FontOptions (15.0f, juce::Font::bold)), "WOBBLE", 0.0f, 0.0f);
+        const auto box = glyphs.getBoundingBox (0, -1, false);
+        juce::Path ink;
+        glyphs.createPath (ink);
+        const auto stripTop = (float) size.y - 20.0f;
+        const auto expected = ink.getBounds().translated (((float) size.x - box.getWidth()) / 2.0f - box.getX(),
+                                                          stripTop + (20.0f - box.getHeight()) / 2.0f - box.getY());
+
+        const auto found = boundsOfPixels (image, [&] (Point p, juce::Colour colour)
+                                           { return p.y >= stripTop - 10.0f && inkOf (captionColour) (p, colour); });
+
+        ASSERT_FALSE (found.isEmpty());
+        EXPECT_GE ((float) found.getY(), stripTop);
+        EXPECT_NEAR ((float) found.getX(), expected.getX(), 1.5f);
+        EXPECT_NEAR ((float) found.getRight(), expected.getRight(), 1.5f);
+        EXPECT_NEAR ((float) found.getY(), expected.getY(), 1.5f);
+        EXPECT_NEAR ((float) found.getBottom(), expected.getBottom(), 1.5f);
+    }
+}
+
+// The outline is recomputed from the phase on each paint: the same phase
+// draws the same blob, another phase another one.
+TEST (BrumoBlobKnob, OutlineFollowsThePhaseOnly)
+{
+    BrumoBlobKnob knob;
+    knob.setBounds (0, 0, 280, 280);
+    knob.displayValue = 0.6f;
+    knob.modulation = 0.2f;
+    knob.phase = 1.0f;
+
+    const auto first = renderComponent (knob, "blob-phase-1.png");
+    knob.setValue (knob.getMaximum(), juce::dontSendNotification);
+    const auto again = renderComponent (knob, "blob-phase-1-again.png");
+    knob.phase = 1.4f;
+    const auto later = renderComponent (knob, "blob-phase-1.4.png");
+
+    expectPixels (
+        again,
+        "same phase",
+        [] (Point)
+        { return true; },
+        [&] (Point p)
+        { return pixelAt (first, p); },
+        0,
+        280 * 280);
+
+    int changed = 0;
+
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 280; ++x)
+            changed += first.getPixelAt (x, y) != later.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (changed, 500);
+}
+} // namespace
