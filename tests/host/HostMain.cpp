@@ -2,17 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
     // The hosted plug-in keeps its presets under the user's configuration
-    // folder: give this run a private one.
-    const auto configHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("brumo-host-", "", false);
+    // folder: give this run a private one. JUCE on Linux finds that folder
+    // as ~/.config and ignores XDG_CONFIG_HOME, so HOME moves too.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("brumo-host-" + juce::String ((int) ::getpid()) + "-", "", false);
+    const auto configHome = home.getChildFile (".config");
     configHome.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {
@@ -21,6 +25,6 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    configHome.deleteRecursively();
+    home.deleteRecursively();
     return result;
 }

@@ -23,9 +23,9 @@ public:
     const juce::File& configHome() const { return folder; }
 
 private:
-    juce::File folder;
-    juce::String previousValue;
-    bool hadPreviousValue = false;
+    juce::File home, folder;
+    juce::String previousValue, previousHome;
+    bool hadPreviousValue = false, hadPreviousHome = false;
 
     JUCE_DECLARE_NON_COPYABLE (TempPresetsRoot)
 };
