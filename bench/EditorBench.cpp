@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace
@@ -59,6 +60,7 @@ void BM_TimerTickWithKnobRepaint (benchmark::State& state)
     EditorUnderTest e;
     auto image = softwareImage (e.knob);
     float lfo = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
@@ -72,8 +74,9 @@ void BM_TimerTickWithKnobRepaint (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    // Share of one core that ticking at 30 Hz takes.
-    state.counters["corePercentAt30Hz"] = benchmark::Counter (1.0 / (timerRateHz * 100.0), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Share of one core that ticking at 30 Hz takes, in percent.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
 }
 
 void BM_TimerTickOnly (benchmark::State& state)
