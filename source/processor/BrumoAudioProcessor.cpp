@@ -1,5 +1,7 @@
 #include "BrumoAudioProcessor.h"
 
+#include "editor/BrumoAudioProcessorEditor.h"
+
 BrumoAudioProcessor::BrumoAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -42,7 +44,7 @@ bool BrumoAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* BrumoAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrumoAudioProcessorEditor (*this);
 }
 
 bool BrumoAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,225 @@
+#include "editor/BrumoAudioProcessorEditor.h"
+
+namespace
+{
+constexpr int editorWidth = 500;  // pixels, fixed
+constexpr int editorHeight = 420; // pixels, fixed
+
+constexpr int timerRateHz = 30;
+constexpr float tickSeconds = 1.0f / (float) timerRateHz;
+
+// The ripple runs faster with the LFO, within these bounds.
+constexpr float minDisplayRateHz = 0.05f;
+constexpr float maxDisplayRateHz = 20.0f;
+constexpr float phaseWrap = 1000.0f; // radians; keeps the phase's float precision
+
+// The knob's drawn value chases its real one like a damped spring.
+constexpr float springStiffness = 0.3f;
+constexpr float springDamping = 0.62f;
+
+constexpr int numSprinkles = 90;
+constexpr juce::uint32 sprinkleSeed = 777;
+
+const juce::Colour sprinklePalette[] = {
+    juce::Colour (0xFFFF2D78), // pink
+    juce::Colour (0xFF9A6BFF), // violet
+    juce::Colour (0xFF3DDBB4), // mint
+    juce::Colour (0xFFFFC63A), // yellow
+    juce::Colour (0xFF42C8FF), // blue
+    juce::Colour (0xFFFFFFFF), // white
+};
+} // namespace
+
+BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
+    : AudioProcessorEditor (p)
+    , audioProcessor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (wobbleKnob);
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, "wobble", wobbleKnob));
+
+    // Must match the choices of the rate parameter: the attachment maps choice
+    // index i to item identifier i + 1.
+    rateBox.addItemList ({ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T", "Free" }, 1);
+    addAndMakeVisible (rateBox);
+    rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.apvts, "rate", rateBox);
+
+    rateLabel.setText ("RATE", juce::dontSendNotification);
+    rateLabel.setJustificationType (juce::Justification::centred);
+    rateLabel.setFont (juce::FontOptions (12.0f, juce::Font::bold));
+    addAndMakeVisible (rateLabel);
+
+    attachSmallKnob (freeRateKnob, freeRateLabel, "FREE HZ", "freeRate");
+    attachSmallKnob (bounceKnob, bounceLabel, "BOUNCE", "bounce");
+    attachSmallKnob (squishKnob, squishLabel, "SQUISH", "squish");
+    attachSmallKnob (mixKnob, mixLabel, "MIX", "mix");
+    attachSmallKnob (gainKnob, gainLabel, "OUT", "gain");
+
+    audioProcessor.installFactoryPresets();
+    refreshPresetList();
+
+    connectPresetPill();
+    addAndMakeVisible (presetPill);
+
+    updatePresetDisplay();
+    updateDoubleClickValues();
+    connectInitMenus();
+
+    makeSprinkles();
+
+    startTimerHz (timerRateHz);
+    setSize (editorWidth, editorHeight);
+}
+
+BrumoAudioProcessorEditor::~BrumoAudioProcessorEditor()
+{
+    releaseOpenMenusAndDialogs();
+    setLookAndFeel (nullptr);
+}
+
+void BrumoAudioProcessorEditor::attachSmallKnob (InitSlider& knob,
+                                                 juce::Label& caption,
+                                                 const juce::String& text,
+                                                 const juce::String& paramID)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    addAndMakeVisible (knob);
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, paramID, knob));
+
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centred);
+    caption.setFont (juce::FontOptions (11.0f, juce::Font::bold));
+    addAndMakeVisible (caption);
+}
+
+void BrumoAudioProcessorEditor::makeSprinkles()
+{
+    // A fixed seed, so every editor ever opened shows the same pattern; the
+    // spread uses the fixed size, not the component's.
+    juce::Random random (sprinkleSeed);
+    sprinkles.reserve (numSprinkles);
+
+    for (int i = 0; i < numSprinkles; ++i)
+    {
+        // Each field draws in this order; the pattern depends on it.
+        Sprinkle s;
+        s.x = random.nextFloat() * (float) editorWidth;
+        s.y = random.nextFloat() * (float) editorHeight;
+        s.angle = random.nextFloat() * juce::MathConstants<float>::pi;
+        s.length = random.nextFloat() * 6.0f + 5.0f;
+        const auto paletteIndex = random.nextInt ((int) std::size (sprinklePalette));
+        const auto alpha = random.nextFloat() * 0.35f + 0.3f;
+        s.colour = sprinklePalette[paletteIndex].withAlpha (alpha);
+        sprinkles.push_back (s);
+    }
+}
+
+//==============================================================================
+void BrumoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto right = bounds.getRight();
+    const auto bottom = bounds.getBottom();
+
+    juce::ColourGradient background (juce::Colour (0xFFFFC9E3), 0.0f, 0.0f, juce::Colour (0xFFBDF5E2), 0.0f, bottom, false);
+    background.addColour (0.5, juce::Colour (0xFFDCC9FF));
+    g.setGradientFill (background);
+    g.fillAll();
+
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillEllipse (-60.0f, -60.0f, 220.0f, 220.0f);
+    g.fillEllipse (right - 150.0f, bottom - 130.0f, 220.0f, 220.0f);
+    g.fillEllipse (right - 90.0f, -50.0f, 160.0f, 160.0f);
+
+    for (const auto& s : sprinkles)
+    {
+        const auto half = s.length * 0.5f;
+        const auto dx = std::cos (s.angle) * half;
+        const auto dy = std::sin (s.angle) * half;
+        g.setColour (s.colour);
+        g.drawLine (s.x - dx, s.y - dy, s.x + dx, s.y + dy, 3.0f);
+    }
+
+    g.setColour (juce::Colour (0xFF8A1C50));
+    g.setFont (juce::FontOptions (22.0f, juce::Font::bold));
+    g.drawText ("BRUMO", juce::Rectangle<int> (0, 8, getWidth(), 26), juce::Justification::centred, true);
+
+    g.setColour (juce::Colour (0xFF9C4A78));
+    g.setFont (juce::FontOptions (8.0f, juce::Font::bold));
+    g.drawText ("WOBBLE MACHINE - KESTRAND", juce::Rectangle<int> (0, 53, getWidth(), 9), juce::Justification::centred, true);
+}
+
+void BrumoAudioProcessorEditor::resized()
+{
+    constexpr int pillWidth = 126;
+    presetPill.setBounds ((getWidth() - pillWidth) / 2, 34, pillWidth, 17);
+
+    wobbleKnob.setBounds (30, 66, 280, 280);
+
+    rateLabel.setBounds (340, 76, 130, 14);
+    rateBox.setBounds (345, 92, 120, 26);
+
+    freeRateKnob.setBounds (360, 128, 90, 90);
+    freeRateLabel.setBounds (345, 216, 120, 14);
+    bounceKnob.setBounds (360, 240, 90, 90);
+    bounceLabel.setBounds (345, 328, 120, 14);
+
+    // The three small knobs under the blob knob, 90 pixels apart.
+    InitSlider* const bottomKnobs[] = { &squishKnob, &mixKnob, &gainKnob };
+    juce::Label* const bottomLabels[] = { &squishLabel, &mixLabel, &gainLabel };
+    constexpr int bottomSpacing = 90;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        bottomKnobs[i]->setBounds (55 + bottomSpacing * i, 352, 56, 56);
+        bottomLabels[i]->setBounds (40 + bottomSpacing * i, 404, 86, 14);
+    }
+}
+
+//==============================================================================
+void BrumoAudioProcessorEditor::timerCallback()
+{
+    const auto rateHz = juce::jlimit (minDisplayRateHz, maxDisplayRateHz, audioProcessor.displayRateHz.load (std::memory_order_relaxed));
+    animationPhase += (rateHz * 0.5f + 0.8f) * tickSeconds * juce::MathConstants<float>::twoPi * 0.35f;
+
+    if (animationPhase > phaseWrap)
+        animationPhase -= phaseWrap;
+
+    wobbleKnob.phase = animationPhase;
+    wobbleKnob.modulation = juce::jlimit (-1.0f, 1.0f, audioProcessor.displayLfoValue.load (std::memory_order_relaxed));
+
+    const auto target = (float) wobbleKnob.valueToProportionOfLength (wobbleKnob.getValue());
+    springVelocity = (target - springPosition) * springStiffness + springVelocity * springDamping;
+    springPosition += springVelocity;
+    wobbleKnob.displayValue = juce::jlimit (0.0f, 1.0f, springPosition);
+
+    // Only the knob: the background is repainted when the framework asks.
+    wobbleKnob.repaint();
+
+    updatePresetDisplay();
+}
+
+void BrumoAudioProcessorEditor::updatePresetDisplay()
+{
+    const auto name = audioProcessor.getCurrentPresetName();
+    const auto unchanged = audioProcessor.isPresetUnchanged();
+
+    if (name == shownPresetName && unchanged == shownPresetUnchanged)
+        return;
+
+    shownPresetName = name;
+    shownPresetUnchanged = unchanged;
+
+    const auto shown = name.toUpperCase();
+
+    if (shown != presetPill.presetName || unchanged != presetPill.presetUnchanged)
+    {
+        presetPill.presetName = shown;
+        presetPill.presetUnchanged = unchanged;
+        presetPill.repaint();
+    }
+
+    updateDoubleClickValues();
+}

@@ -1,0 +1,143 @@
+// Opening and closing the editor, also while its menus and dialogs are open.
+// Run under AddressSanitizer in CI: a callback that reached a destroyed
+// editor, or a window that outlived its look-and-feel, shows up there.
+
+#include "EditorTestSupport.h"
+
+using namespace brumo::test;
+
+namespace
+{
+class EditorLifetime : public EditorFixture
+{
+protected:
+    // On screen, as a host shows it, so menus and dialogs really open.
+    void openShownEditor()
+    {
+        openEditor();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (10);
+    }
+
+    void closeEditorAndSettle()
+    {
+        editor.reset();
+        pumpMessages (100);
+    }
+};
+} // namespace
+
+TEST_F (EditorLifetime, OpensAndClosesManyTimesOnOneProcessor)
+{
+    for (int i = 0; i < 300; ++i)
+    {
+        openEditor();
+
+        if (i % 50 == 0)
+        {
+            processor.displayRateHz = 40.0f;
+            editor->timerCallback();
+            pumpMessages (5);
+        }
+
+        EXPECT_EQ (editor->getPresetFiles().size(), 6);
+        editor.reset();
+    }
+
+    // The installation ran once; the editors left the processor as it was.
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+    EXPECT_TRUE (processor.isPresetUnchanged());
+}
+
+TEST_F (EditorLifetime, ClosingWithThePresetMenuOpen)
+{
+    for (const bool menuOfInit : { false, true })
+    {
+        SCOPED_TRACE (menuOfInit);
+        openShownEditor();
+
+        if (menuOfInit)
+            onlyChildOfType<BrumoBlobKnob> (*editor).onPopupMenuClick();
+        else
+            onlyChildOfType<PresetPill> (*editor).onShowMenu();
+
+        ASSERT_TRUE (pumpUntil ([]
+                                { return openMenuWindows().size() == 1; }));
+
+        closeEditorAndSettle();
+        EXPECT_TRUE (pumpUntil ([]
+                                { return openMenuWindows().empty(); }))
+            << "the menu closed with its target";
+        EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+    }
+}
+
+TEST_F (EditorLifetime, ClosingWithTheSaveDialogOpen)
+{
+    struct Case
+    {
+        const char* what;
+        bool confirmFirst; // the dialog has answered, its callback is still pending
+    };
+
+    const Case cases[] = { { "open", false }, { "answered", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openShownEditor();
+        editor->showSaveDialog();
+        auto* dialog = frontDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("name")->setText ("Never Saved");
+
+        if (c.confirmFirst)
+            dialog->exitModalState (1);
+
+        closeEditorAndSettle();
+
+        EXPECT_EQ (frontDialog(), nullptr);
+        EXPECT_FALSE (processor.getUserPresetsFolder().getChildFile ("Never Saved.brumopreset").exists());
+        EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+    }
+}
+
+TEST_F (EditorLifetime, ClosingWithTheDeleteDialogOpen)
+{
+    const auto target = processor.saveUserPreset ("Survivor");
+    ASSERT_TRUE (target.existsAsFile());
+
+    for (const bool confirmFirst : { false, true })
+    {
+        SCOPED_TRACE (confirmFirst);
+        openShownEditor();
+        editor->showDeleteDialog();
+        auto* dialog = frontDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        if (confirmFirst)
+            dialog->exitModalState (1);
+
+        closeEditorAndSettle();
+
+        EXPECT_EQ (frontDialog(), nullptr);
+        EXPECT_TRUE (target.existsAsFile());
+        EXPECT_EQ (processor.getCurrentPresetName(), "Survivor");
+    }
+}
+
+TEST_F (EditorLifetime, ADialogClosedNormallyIsReleased)
+{
+    openShownEditor();
+    editor->showSaveDialog();
+    const juce::Component::SafePointer<juce::AlertWindow> dialog (frontDialog());
+    ASSERT_NE (dialog, nullptr);
+
+    dialog->exitModalState (0);
+    EXPECT_TRUE (pumpUntil ([&dialog]
+                            { return dialog == nullptr; }))
+        << "deleted once dismissed";
+
+    closeEditorAndSettle();
+}

@@ -1,0 +1,237 @@
+#include "EditorTestSupport.h"
+
+#include <string>
+
+using namespace brumo::test;
+
+namespace
+{
+// What a host hears from the processor: gestures and values, in order.
+struct HostRecorder : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        events.push_back ("value " + std::to_string (index));
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ("begin " + std::to_string (index));
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        events.push_back ("end " + std::to_string (index));
+    }
+
+    std::vector<std::string> events;
+};
+
+// A preset's stored plain values, by parameter, from the factory table.
+struct PresetValues
+{
+    const char* name;
+    float wobble, rate, freeRate, bounce, squish, mix, gain;
+
+    float operator[] (const juce::String& id) const
+    {
+        const std::pair<const char*, float> values[] = { { "wobble", wobble }, { "rate", rate }, { "freeRate", freeRate }, { "bounce", bounce }, { "squish", squish }, { "mix", mix }, { "gain", gain } };
+
+        for (const auto& [key, value] : values)
+            if (id == key)
+                return value;
+
+        throw std::runtime_error ("unknown parameter");
+    }
+};
+
+const PresetValues initValues { "Init", 0.6f, 3.0f, 2.0f, 0.35f, 0.4f, 1.0f, 0.0f };
+const PresetValues jiggleValues { "Jiggle", 0.55f, 4.0f, 2.0f, 0.0f, 0.9f, 1.0f, 0.0f };
+const PresetValues stepperValues { "Stepper", 1.0f, 7.0f, 2.33f, 1.0f, 0.7684f, 1.0f, 0.0f };
+
+const char* const knobIDs[] = { "wobble", "freeRate", "bounce", "squish", "mix", "gain" };
+
+// Plain values away from every factory preset's.
+const std::pair<const char*, float> movedValues[] = { { "wobble", 0.123f }, { "rate", 0.0f }, { "freeRate", 9.5f }, { "bounce", 0.61f }, { "squish", 0.05f }, { "mix", 0.33f }, { "gain", -9.0f } };
+
+class InitAndDoubleClick : public EditorFixture
+{
+protected:
+    void SetUp() override { openEditor(); }
+
+    void moveEverything()
+    {
+        for (const auto& [id, value] : movedValues)
+            setPlain (id, value);
+    }
+
+    void expectDoubleClickValues (const PresetValues& preset)
+    {
+        const EditorControls controls (*editor);
+
+        for (const auto* id : knobIDs)
+        {
+            SCOPED_TRACE (id);
+            auto& knob = controls.knobFor (id);
+            EXPECT_TRUE (knob.isDoubleClickReturnEnabled());
+            EXPECT_NEAR (knob.getDoubleClickReturnValue(), preset[id], 1.0e-4);
+        }
+    }
+};
+} // namespace
+
+TEST_F (InitAndDoubleClick, InitRestoresTheCurrentPresetsValueInOneGesture)
+{
+    ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Jiggle"), true));
+    moveEverything();
+
+    HostRecorder host;
+    processor.addListener (&host);
+
+    const EditorControls controls (*editor);
+    const auto& ids = BrumoAudioProcessor::getParameterIDs();
+
+    for (int index = 0; index < ids.size(); ++index)
+    {
+        const auto& id = ids[index];
+        SCOPED_TRACE (id);
+        host.events.clear();
+
+        editor->handleInitMenuResult (1, id);
+
+        // Jiggle's value, not the parameter's default.
+        EXPECT_NEAR (plain (id), jiggleValues[id], 1.0e-4);
+        const auto i = std::to_string (parameter (id).getParameterIndex());
+        EXPECT_EQ (host.events, (std::vector<std::string> { "begin " + i, "value " + i, "end " + i }));
+
+        // The attachment carries it to the control.
+        if (id == "rate")
+            EXPECT_EQ (controls.rateBox.getSelectedId(), (int) jiggleValues[id] + 1);
+        else
+            EXPECT_NEAR (controls.knobFor (id).getValue(), jiggleValues[id], 1.0e-4);
+    }
+
+    processor.removeListener (&host);
+    EXPECT_TRUE (processor.isPresetUnchanged());
+}
+
+TEST_F (InitAndDoubleClick, InitDoesNothingWhenDismissedOrForAnUnknownParameter)
+{
+    moveEverything();
+    HostRecorder host;
+    processor.addListener (&host);
+
+    editor->handleInitMenuResult (0, "wobble");
+    editor->handleInitMenuResult (1, "noSuchParameter");
+
+    processor.removeListener (&host);
+    EXPECT_TRUE (host.events.empty());
+    EXPECT_FLOAT_EQ (plain ("wobble"), 0.123f);
+}
+
+TEST_F (InitAndDoubleClick, InitMenuHasOneItem)
+{
+    std::vector<std::pair<int, juce::String>> items;
+    const auto menu = editor->createInitMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        EXPECT_TRUE (it.getItem().isEnabled);
+        EXPECT_FALSE (it.getItem().isTicked);
+        items.emplace_back (it.getItem().itemID, it.getItem().text);
+    }
+
+    EXPECT_EQ (items, (std::vector<std::pair<int, juce::String>> { { 1, "INIT" } }));
+}
+
+TEST_F (InitAndDoubleClick, EverySevenControlsPopupClickOpensAMenuAtIt)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const EditorControls controls (*editor);
+
+    std::vector<std::pair<const char*, std::function<void()>*>> clicks = { { "wobble", &controls.wobbleKnob.onPopupMenuClick }, { "rate", &controls.rateBox.onPopupMenuClick } };
+
+    for (auto* knob : controls.smallKnobs)
+        clicks.emplace_back ("small knob", &knob->onPopupMenuClick);
+
+    ASSERT_EQ (clicks.size(), 7u);
+
+    for (const auto& [what, click] : clicks)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (*click);
+        (*click)();
+
+        // The menu opens drawn with the editor's colours.
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return openMenuWindows().size() == 1; }));
+        EXPECT_EQ (&openMenuWindows().front()->getLookAndFeel(), &editor->getLookAndFeel());
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpUntil ([&]
+                                { return openMenuWindows().empty(); }));
+    }
+}
+
+TEST_F (InitAndDoubleClick, DoubleClickValuesFollowTheCurrentPreset)
+{
+    expectDoubleClickValues (initValues);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        PresetValues expected;
+    };
+
+    // After a save the values are the ones saved; after a delete, Init's.
+    const PresetValues saved { "Mine", 0.123f, 0.0f, 9.5f, 0.61f, 0.05f, 0.33f, -9.0f };
+
+    const Step steps[] = {
+        { "load Jiggle", [this]
+          { editor->handlePresetMenuResult (3); },
+          jiggleValues },
+        { "step to Slump, Stepper", [this]
+          { editor->stepPreset (+1); editor->stepPreset (+1); },
+          stepperValues },
+        { "save", [this]
+          { moveEverything(); editor->handleSaveDialogResult (1, "Mine"); },
+          saved },
+        { "delete", [this]
+          { editor->handleDeleteDialogResult (1, userFile ("Mine")); },
+          initValues },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.what);
+        s.action();
+        EXPECT_EQ (processor.getCurrentPresetName(), s.expected.name);
+        expectDoubleClickValues (s.expected);
+    }
+}
+
+TEST_F (InitAndDoubleClick, AltClickOnAKnobReturnsItToThePresetValue)
+{
+    ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Jiggle"), true));
+    editor->timerCallback(); // the display takes the new preset over
+    moveEverything();
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    const EditorControls controls (*editor);
+    auto& squish = controls.knobFor ("squish");
+
+    // A single click with alt held, as a user would do it.
+    const auto centre = squish.getLocalBounds().getCentre().toFloat();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent press (source, centre, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &squish, &squish, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+    squish.mouseDown (press);
+    squish.mouseUp (press.withNewPosition (centre));
+
+    EXPECT_NEAR (plain ("squish"), jiggleValues["squish"], 1.0e-4);
+    EXPECT_NEAR (plain ("bounce"), 0.61f, 1.0e-4) << "other knobs stay where they were";
+}
