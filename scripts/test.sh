@@ -1,14 +1,42 @@
 #!/usr/bin/env bash
 # Builds everything (tests and benchmarks included) and runs every test with
-# CTest under a virtual X display. Run scripts/setup.sh once before.
+# CTest under a virtual X display, then runs the concurrency, bad-input and
+# editor-lifetime tests again under ThreadSanitizer and AddressSanitizer.
+# Run scripts/setup.sh once before.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BRUMO_BUILD_DIR:-$ROOT/build}"
 JOBS="${BRUMO_JOBS:-$(nproc)}"
+JUCE_ARG=(${BRUMO_JUCE_DIR:+-DBRUMO_JUCE_DIR="$BRUMO_JUCE_DIR"})
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release ${BRUMO_JUCE_DIR:+-DBRUMO_JUCE_DIR="$BRUMO_JUCE_DIR"}
+run_ctest() {
+    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+        ctest --test-dir "$1" --output-on-failure --parallel "$JOBS"
+}
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${JUCE_ARG[@]}"
 cmake --build "$BUILD" --parallel "$JOBS"
+run_ctest "$BUILD"
 
-xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
-    ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS"
+# sanitizer name, then the test executables built and run with it
+sanitized_run() {
+    local sanitizer="$1"; shift
+    local dir="$BUILD-$sanitizer"
+    local targets
+    targets="$(IFS=';'; echo "$*")"
+
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBRUMO_SANITIZER="$sanitizer" -DBRUMO_BUILD_BENCHMARKS=OFF \
+        -DBRUMO_TEST_TARGETS="$targets" "${JUCE_ARG[@]}"
+    cmake --build "$dir" --parallel "$JOBS" --target "$@"
+    run_ctest "$dir"
+}
+
+if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+    export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
+    export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp print_suppressions=0"
+    sanitized_run thread BrumoStateStressTests
+    sanitized_run address BrumoFuzzTests BrumoEditorLifetimeTests
+fi
