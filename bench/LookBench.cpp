@@ -29,6 +29,7 @@ void blobKnobFrame (benchmark::State& state)
     auto image = frameFor (knob);
     juce::Graphics g (image);
     constexpr float phaseStep = 0.37f; // radians per frame
+    knob.paint (g);                    // the caption's first layout is a one-off
 
     for (auto _ : state)
     {
@@ -55,6 +56,7 @@ void smallKnobFrame (benchmark::State& state)
     auto image = frameFor (knob);
     juce::Graphics g (image);
     double value = 0.0;
+    knob.paint (g);
 
     for (auto _ : state)
     {
@@ -76,6 +78,7 @@ void presetPillFrame (benchmark::State& state)
 
     auto image = frameFor (pill);
     juce::Graphics g (image);
+    pill.paint (g);
 
     for (auto _ : state)
     {

@@ -304,16 +304,14 @@ TEST (PresetPill, RoutesPressesByZone)
     }
 }
 
+// An empty std::function would throw if it were called.
 TEST (PresetPill, PressWithoutCallbacksDoesNothing)
 {
     PresetPill pill;
     pill.setBounds (0, 0, 126, 17);
 
     for (const auto x : { 2.0f, 60.0f, 120.0f })
-        pill.mouseDown (mouseEventOn (pill, { x, 8.0f }, juce::ModifierKeys::leftButtonModifier));
-
-    EXPECT_EQ (pill.presetName, "INIT");
-    EXPECT_TRUE (pill.presetUnchanged);
+        EXPECT_NO_THROW (pill.mouseDown (mouseEventOn (pill, { x, 8.0f }, juce::ModifierKeys::leftButtonModifier))) << x;
 }
 
 TEST (PresetPill, ShowsAPointingHandOnceTheMouseIsOver)

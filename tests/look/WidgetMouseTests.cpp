@@ -43,11 +43,9 @@ protected:
         { ++dragStarts; };
     }
 
-    // A press at the centre, then a drag 50 pixels up and a release.
-    void pressAndDrag (Mods mods)
+    // A press, a drag (by default from the centre 50 pixels up) and a release.
+    void pressAndDrag (Mods mods, juce::Point<float> down = { 45.0f, 45.0f }, juce::Point<float> moved = { 45.0f, -5.0f })
     {
-        const juce::Point<float> down { 45.0f, 45.0f };
-        const juce::Point<float> moved { 45.0f, -5.0f };
         knob.mouseDown (mouseEventOn (knob, down, mods));
         knob.mouseDrag (mouseEventOn (knob, moved, mods, down));
         knob.mouseUp (mouseEventOn (knob, moved, mods.withoutMouseButtons(), down));
@@ -86,6 +84,28 @@ TYPED_TEST (KnobMouse, PopupClickWithoutCallbackDoesNothing)
         EXPECT_EQ (this->knob.getValue(), 0.5);
         EXPECT_FALSE (anyMenuOrDialogOpen());
     }
+}
+
+// The slider keeps its drag state between presses: a popup click that
+// follows an ordinary drag must not move the knob either.
+TYPED_TEST (KnobMouse, PopupClickAfterADragStillMovesNothing)
+{
+    this->knob.onPopupMenuClick = [this]
+    { ++this->popupClicks; };
+    this->pressAndDrag (Mods::leftButtonModifier);
+    const auto afterDrag = this->knob.getValue();
+    ASSERT_NE (afterDrag, 0.5);
+
+    for (const auto mods : popupMenuPresses)
+    {
+        SCOPED_TRACE (mods.getRawFlags());
+        this->pressAndDrag (mods, { 30.0f, 60.0f }, { 20.0f, 85.0f });
+
+        EXPECT_EQ (this->dragStarts, 1);
+        EXPECT_EQ (this->knob.getValue(), afterDrag);
+    }
+
+    EXPECT_EQ (this->popupClicks, 2);
 }
 
 TYPED_TEST (KnobMouse, LeftPressReachesTheSlider)
