@@ -20,21 +20,6 @@ juce::Image softwareImage (juce::Component& c)
     return juce::Image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
 }
 
-// A presets root of its own, so the benchmark leaves the user's alone.
-struct BenchPresetsRoot
-{
-    // JUCE on Linux finds the application-data folder as ~/.config.
-    BenchPresetsRoot()
-    {
-        home.getChildFile (".config").createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~BenchPresetsRoot() { home.deleteRecursively(); }
-
-    const juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brumo-bench-", "", false);
-};
-
 struct EditorUnderTest
 {
     EditorUnderTest()
@@ -79,6 +64,31 @@ void BM_TimerTickWithKnobRepaint (benchmark::State& state)
     state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
 }
 
+// What a window really redraws on a tick: the knob's rectangle of the whole
+// editor, background under the knob included, since the knob is not opaque.
+void BM_TimerTickAsTheWindowRepaints (benchmark::State& state)
+{
+    EditorUnderTest e;
+    auto image = softwareImage (e.editor);
+    float lfo = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        lfo = lfo > 0.9f ? -1.0f : lfo + 0.1f;
+        e.processor.displayLfoValue = lfo;
+        e.editor.timerCallback();
+
+        juce::Graphics g (image);
+        g.reduceClipRegion (e.knob.getBounds());
+        e.editor.paintEntireComponent (g, false);
+        benchmark::ClobberMemory();
+    }
+
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
+}
+
 void BM_TimerTickOnly (benchmark::State& state)
 {
     EditorUnderTest e;
@@ -104,17 +114,7 @@ void BM_FullEditorPaint (benchmark::State& state)
 }
 
 BENCHMARK (BM_TimerTickWithKnobRepaint)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_TimerTickAsTheWindowRepaints)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TimerTickOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_FullEditorPaint)->Unit (benchmark::kMicrosecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    const BenchPresetsRoot presetsRoot;
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

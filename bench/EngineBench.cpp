@@ -171,18 +171,3 @@ void configurations (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (processorBench, music, Input::music)->Apply (configurations);
 BENCHMARK_CAPTURE (processorBench, silence_after_burst, Input::silenceAfterBurst)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" });
-
-int main (int argc, char** argv)
-{
-    // The processor's parameter tree expects the framework to be running.
-    const juce::ScopedJuceInitialiser_GUI juce;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

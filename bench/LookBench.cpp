@@ -94,18 +94,3 @@ void presetPillFrame (benchmark::State& state)
 BENCHMARK (blobKnobFrame)->Arg (0)->Arg (50)->Arg (100)->Unit (benchmark::kMicrosecond);
 BENCHMARK (smallKnobFrame)->Arg (90)->Arg (56)->Unit (benchmark::kMicrosecond);
 BENCHMARK (presetPillFrame)->Unit (benchmark::kMicrosecond);
-
-int main (int argc, char** argv)
-{
-    // Fonts and images need the framework's GUI side running.
-    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-
 namespace juce::detail
 {
 // Defined by juce_events; dispatches one pending message.
@@ -71,22 +69,3 @@ void saveAndLoadUserPreset (benchmark::State& state)
 }
 BENCHMARK (saveAndLoadUserPreset);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    // Presets go to a private folder: JUCE on Linux finds the application
-    // data folder under HOME.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brumo-bench-" + juce::Uuid().toString());
-    home.getChildFile (".config").createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    {
-        const juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
-}

@@ -119,6 +119,29 @@ void BrumoAudioProcessorEditor::makeSprinkles()
 //==============================================================================
 void BrumoAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // The blob knob repaints 30 times a second and is not opaque, so each tick
+    // also redraws the background under it. The background never changes:
+    // draw it once per size and display scale, and copy it from then on.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
+
+    if (width <= 0 || height <= 0)
+        return;
+
+    if (backgroundCache.getWidth() != width || backgroundCache.getHeight() != height)
+    {
+        backgroundCache = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Graphics cacheGraphics (backgroundCache);
+        cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (cacheGraphics);
+    }
+
+    g.drawImage (backgroundCache, getLocalBounds().toFloat());
+}
+
+void BrumoAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
     const auto bounds = getLocalBounds().toFloat();
     const auto right = bounds.getRight();
     const auto bottom = bounds.getBottom();

@@ -82,6 +82,7 @@ private:
     void connectPresetPill();
     void connectInitMenus();
     void makeSprinkles();
+    void paintBackground (juce::Graphics& g) const;
 
     // Opens a dialog with the editor's look-and-feel and hands its result to
     // onResult, unless the editor has gone by then.
@@ -124,6 +125,9 @@ private:
 
     // The dialogs that are open now; each one removes itself when it closes.
     juce::Array<juce::Component::SafePointer<juce::AlertWindow>> openDialogs;
+
+    // The background drawn once at the window's size in physical pixels.
+    juce::Image backgroundCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumoAudioProcessorEditor)
 };

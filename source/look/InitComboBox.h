@@ -7,7 +7,10 @@
 class InitComboBox : public juce::ComboBox
 {
 public:
-    InitComboBox() : juce::ComboBox (juce::String()) {}
+    InitComboBox()
+        : juce::ComboBox (juce::String())
+    {
+    }
 
     std::function<void()> onPopupMenuClick;
 

@@ -20,6 +20,10 @@ BrumoAudioProcessor::BrumoAudioProcessor()
              && bounceParam != nullptr && squishParam != nullptr && mixParam != nullptr
              && gainParam != nullptr);
 
+    // The weak-reference master is otherwise made on first use, which a host
+    // restoring state off the message thread could race with the editor.
+    masterReference.getSharedPointer (this);
+
     // Last, so the defaults become the "Init" preset the editor compares with.
     capturePresetSnapshot();
 }
