@@ -40,22 +40,28 @@ struct EditorUnderTest
     }();
 };
 
-void BM_TimerTickWithKnobRepaint (benchmark::State& state)
+// One tick after another with the published LFO moving, as while audio runs;
+// wholeWindow paints what a window redraws (the knob's rectangle of the whole
+// editor, background included, since the knob is not opaque), otherwise the
+// knob alone.
+void timerTicks (benchmark::State& state, bool wholeWindow)
 {
     EditorUnderTest e;
-    auto image = softwareImage (e.knob);
+    juce::Component& painted = wholeWindow ? static_cast<juce::Component&> (e.editor) : e.knob;
+    auto image = softwareImage (painted);
     float lfo = 0.0f;
     const auto start = std::chrono::steady_clock::now();
 
     for (auto _ : state)
     {
-        // The published LFO moves, as it does while audio runs.
         lfo = lfo > 0.9f ? -1.0f : lfo + 0.1f;
         e.processor.displayLfoValue = lfo;
         e.editor.timerCallback();
 
         juce::Graphics g (image);
-        e.knob.paintEntireComponent (g, false);
+        if (wholeWindow)
+            g.reduceClipRegion (e.knob.getBounds());
+        painted.paintEntireComponent (g, false);
         benchmark::ClobberMemory();
     }
 
@@ -64,30 +70,8 @@ void BM_TimerTickWithKnobRepaint (benchmark::State& state)
     state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
 }
 
-// What a window really redraws on a tick: the knob's rectangle of the whole
-// editor, background under the knob included, since the knob is not opaque.
-void BM_TimerTickAsTheWindowRepaints (benchmark::State& state)
-{
-    EditorUnderTest e;
-    auto image = softwareImage (e.editor);
-    float lfo = 0.0f;
-    const auto start = std::chrono::steady_clock::now();
-
-    for (auto _ : state)
-    {
-        lfo = lfo > 0.9f ? -1.0f : lfo + 0.1f;
-        e.processor.displayLfoValue = lfo;
-        e.editor.timerCallback();
-
-        juce::Graphics g (image);
-        g.reduceClipRegion (e.knob.getBounds());
-        e.editor.paintEntireComponent (g, false);
-        benchmark::ClobberMemory();
-    }
-
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
-}
+void BM_TimerTickWithKnobRepaint (benchmark::State& state) { timerTicks (state, false); }
+void BM_TimerTickAsTheWindowRepaints (benchmark::State& state) { timerTicks (state, true); }
 
 void BM_TimerTickOnly (benchmark::State& state)
 {
