@@ -30,8 +30,7 @@ struct EditorUnderTest
 
     BrumoAudioProcessor processor;
     BrumoAudioProcessorEditor editor { processor };
-    BrumoBlobKnob& knob = *[this]
-    {
+    BrumoBlobKnob& knob = *[this] {
         for (auto* child : editor.getChildren())
             if (auto* k = dynamic_cast<BrumoBlobKnob*> (child))
                 return k;

@@ -95,8 +95,7 @@ double referenceNsPerFrame (double sampleRate, int blockSize, Input input)
 {
     brumo::reference::WobbleModel model;
     model.prepare (sampleRate, benchSettings());
-    const auto process = [&] (juce::AudioBuffer<float>& b)
-    { model.process (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples(), benchSettings(), 120.0); };
+    const auto process = [&] (juce::AudioBuffer<float>& b) { model.process (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples(), benchSettings(), 120.0); };
 
     if (input == Input::silenceAfterBurst)
         loudBurst (process, sampleRate, blockSize);
@@ -129,8 +128,7 @@ void processorBench (benchmark::State& state, Input input)
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::MidiBuffer midi;
-    const auto process = [&] (juce::AudioBuffer<float>& b)
-    { processor.processBlock (b, midi); };
+    const auto process = [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); };
 
     if (input == Input::silenceAfterBurst)
         loudBurst (process, sampleRate, blockSize);
@@ -150,8 +148,7 @@ void processorBench (benchmark::State& state, Input input)
     processor.setPlayHead (nullptr);
 
     const auto referenceNs = referenceNsPerFrame (sampleRate, blockSize, input);
-    const auto realtimeFactor = [sampleRate] (double nsPerFrame)
-    { return 1.0e9 / (nsPerFrame * sampleRate); };
+    const auto realtimeFactor = [sampleRate] (double nsPerFrame) { return 1.0e9 / (nsPerFrame * sampleRate); };
     state.counters["ns_per_frame"] = processorNs;
     state.counters["x_realtime"] = realtimeFactor (processorNs);
     state.counters["ref_ns_per_frame"] = referenceNs;

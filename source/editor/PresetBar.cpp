@@ -20,20 +20,15 @@ constexpr int cancelResult = 0;
 //==============================================================================
 void BrumoAudioProcessorEditor::connectPresetPill()
 {
-    presetPill.onPrevious = [this]
-    { stepPreset (-1); };
-    presetPill.onNext = [this]
-    { stepPreset (+1); };
-    presetPill.onShowMenu = [this]
-    { showPresetMenu(); };
+    presetPill.onPrevious = [this] { stepPreset (-1); };
+    presetPill.onNext = [this] { stepPreset (+1); };
+    presetPill.onShowMenu = [this] { showPresetMenu(); };
 }
 
 void BrumoAudioProcessorEditor::connectInitMenus()
 {
-    const auto connect = [this] (auto& control, const juce::String& paramID)
-    {
-        control.onPopupMenuClick = [this, &control, paramID]
-        { showInitMenu (control, paramID); };
+    const auto connect = [this] (auto& control, const juce::String& paramID) {
+        control.onPopupMenuClick = [this, &control, paramID] { showInitMenu (control, paramID); };
     };
 
     connect (wobbleKnob, "wobble");
@@ -95,8 +90,7 @@ juce::PopupMenu BrumoAudioProcessorEditor::createPresetMenu()
     const auto current = juce::File::createLegalFileName (audioProcessor.getCurrentPresetName());
     const auto numEntries = presetFiles.size();
 
-    const auto addEntry = [&] (int index)
-    {
+    const auto addEntry = [&] (int index) {
         const auto name = PresetList::displayName (presetFiles.getReference (index));
         menu.addItem (index + 1, name, true, name == current);
     };
@@ -131,8 +125,7 @@ void BrumoAudioProcessorEditor::showPresetMenu()
     createPresetMenu().showMenuAsync (juce::PopupMenu::Options()
                                           .withTargetComponent (presetPill)
                                           .withMinimumWidth (presetMenuMinimumWidth),
-                                      [safeThis] (int result)
-                                      {
+                                      [safeThis] (int result) {
                                           if (safeThis != nullptr)
                                               safeThis->handlePresetMenuResult (result);
                                       });
@@ -164,8 +157,7 @@ void BrumoAudioProcessorEditor::launchDialog (std::unique_ptr<juce::AlertWindow>
     // The modal manager owns the window from here and deletes it once the
     // callback has run.
     dialog.release()->enterModalState (true,
-                                       juce::ModalCallbackFunction::create ([safeThis, safeDialog, onResult = std::move (onResult)] (int result)
-                                                                            {
+                                       juce::ModalCallbackFunction::create ([safeThis, safeDialog, onResult = std::move (onResult)] (int result) {
                                                                                 if (safeThis == nullptr || safeDialog == nullptr)
                                                                                     return;
 
@@ -208,8 +200,7 @@ void BrumoAudioProcessorEditor::showSaveDialog()
     dialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
     launchDialog (std::move (dialog),
-                  [] (BrumoAudioProcessorEditor& editor, juce::AlertWindow& window, int result)
-                  {
+                  [] (BrumoAudioProcessorEditor& editor, juce::AlertWindow& window, int result) {
                       editor.handleSaveDialogResult (result, window.getTextEditorContents ("name"));
                   });
 }
@@ -250,8 +241,7 @@ void BrumoAudioProcessorEditor::showDeleteDialog()
     dialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
     launchDialog (std::move (dialog),
-                  [target] (BrumoAudioProcessorEditor& editor, juce::AlertWindow&, int result)
-                  {
+                  [target] (BrumoAudioProcessorEditor& editor, juce::AlertWindow&, int result) {
                       editor.handleDeleteDialogResult (result, target);
                   });
 }
@@ -287,8 +277,7 @@ void BrumoAudioProcessorEditor::showInitMenu (juce::Component& target, const juc
     createInitMenu().showMenuAsync (juce::PopupMenu::Options()
                                         .withTargetComponent (target)
                                         .withMinimumWidth (initMenuMinimumWidth),
-                                    [safeThis, paramID] (int result)
-                                    {
+                                    [safeThis, paramID] (int result) {
                                         if (safeThis != nullptr)
                                             safeThis->handleInitMenuResult (result, paramID);
                                     });

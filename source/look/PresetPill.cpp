@@ -36,8 +36,7 @@ void PresetPill::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
     // direction +1 points left, -1 right
-    const auto drawArrow = [&g, cy, textColour] (float ax, float direction)
-    {
+    const auto drawArrow = [&g, cy, textColour] (float ax, float direction) {
         juce::Path chevron;
         chevron.startNewSubPath (ax + 1.6f * direction, cy - 4.0f);
         chevron.lineTo (ax - 1.6f * direction, cy);

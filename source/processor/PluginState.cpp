@@ -99,6 +99,5 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
     // The snapshot is message-thread state: it is rebuilt there, from the
     // name that is current when the call runs.
-    juce::MessageManager::callAsync ([weakThis]
-                                     { rebuildSnapshot (weakThis.get()); });
+    juce::MessageManager::callAsync ([weakThis] { rebuildSnapshot (weakThis.get()); });
 }

@@ -187,8 +187,7 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     hostBpm = 120.0;
     smoothedDelay = (float) (restingDelaySeconds * sampleRate);
 
-    const auto resetTo = [sampleRate] (juce::SmoothedValue<float>& smoother, float value)
-    {
+    const auto resetTo = [sampleRate] (juce::SmoothedValue<float>& smoother, float value) {
         smoother.reset (sampleRate, smoothingSeconds);
         smoother.setCurrentAndTargetValue (value);
     };

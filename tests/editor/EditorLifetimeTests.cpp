@@ -62,12 +62,10 @@ TEST_F (EditorLifetime, ClosingWithThePresetMenuOpen)
         else
             onlyChildOfType<PresetPill> (*editor).onShowMenu();
 
-        ASSERT_TRUE (pumpUntil ([]
-                                { return openMenuWindows().size() == 1; }));
+        ASSERT_TRUE (pumpUntil ([] { return openMenuWindows().size() == 1; }));
 
         closeEditorAndSettle();
-        EXPECT_TRUE (pumpUntil ([]
-                                { return openMenuWindows().empty(); }))
+        EXPECT_TRUE (pumpUntil ([] { return openMenuWindows().empty(); }))
             << "the menu closed with its target";
         EXPECT_EQ (processor.getCurrentPresetName(), "Init");
     }
@@ -135,8 +133,7 @@ TEST_F (EditorLifetime, ADialogClosedNormallyIsReleased)
     ASSERT_NE (dialog, nullptr);
 
     dialog->exitModalState (0);
-    EXPECT_TRUE (pumpUntil ([&dialog]
-                            { return dialog == nullptr; }))
+    EXPECT_TRUE (pumpUntil ([&dialog] { return dialog == nullptr; }))
         << "deleted once dismissed";
 
     closeEditorAndSettle();

@@ -21,8 +21,7 @@ inline void installTolerantXErrorHandler()
 
     if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
         if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*)
-                        { return 0; });
+            setHandler ([] (void*, void*) { return 0; });
 }
 
 // Runs the message loop until the condition holds, for at most maxMs; a

@@ -219,8 +219,7 @@ TEST_F (EditorWindow, PaintShowsTheGradientTitleAndSubtitle)
     // (proportion 0.5) to mint at y 420. Each probe stands clear of the light
     // discs, the controls and every sprinkle (3-pixel strokes, so 3 pixels of
     // margin), so only the gradient is seen there.
-    const auto clearOfSprinkles = [this] (juce::Point<float> p)
-    {
+    const auto clearOfSprinkles = [this] (juce::Point<float> p) {
         for (const auto& s : editor->getSprinkles())
         {
             const auto half = s.length * 0.5f;
@@ -263,8 +262,7 @@ TEST_F (EditorWindow, PaintShowsTheGradientTitleAndSubtitle)
     }
 
     // Title and subtitle: text pixels of their colours, centred on the window.
-    const auto textPixels = [&image] (juce::Rectangle<int> area, juce::Colour colour)
-    {
+    const auto textPixels = [&image] (juce::Rectangle<int> area, juce::Colour colour) {
         int count = 0, minX = image.getWidth(), maxX = -1;
 
         for (int y = area.getY(); y < area.getBottom(); ++y)

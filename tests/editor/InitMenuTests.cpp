@@ -166,13 +166,11 @@ TEST_F (InitAndDoubleClick, EverySevenControlsPopupClickOpensAMenuAtIt)
         (*click)();
 
         // The menu opens drawn with the editor's colours.
-        ASSERT_TRUE (pumpUntil ([&]
-                                { return openMenuWindows().size() == 1; }));
+        ASSERT_TRUE (pumpUntil ([&] { return openMenuWindows().size() == 1; }));
         EXPECT_EQ (&openMenuWindows().front()->getLookAndFeel(), &editor->getLookAndFeel());
 
         juce::PopupMenu::dismissAllActiveMenus();
-        EXPECT_TRUE (pumpUntil ([&]
-                                { return openMenuWindows().empty(); }));
+        EXPECT_TRUE (pumpUntil ([&] { return openMenuWindows().empty(); }));
     }
 }
 
@@ -191,18 +189,10 @@ TEST_F (InitAndDoubleClick, DoubleClickValuesFollowTheCurrentPreset)
     const PresetValues saved { "Mine", 0.123f, 0.0f, 9.5f, 0.61f, 0.05f, 0.33f, -9.0f };
 
     const Step steps[] = {
-        { "load Jiggle", [this]
-          { editor->handlePresetMenuResult (3); },
-          jiggleValues },
-        { "step to Slump, Stepper", [this]
-          { editor->stepPreset (+1); editor->stepPreset (+1); },
-          stepperValues },
-        { "save", [this]
-          { moveEverything(); editor->handleSaveDialogResult (1, "Mine"); },
-          saved },
-        { "delete", [this]
-          { editor->handleDeleteDialogResult (1, userFile ("Mine")); },
-          initValues },
+        { "load Jiggle", [this] { editor->handlePresetMenuResult (3); }, jiggleValues },
+        { "step to Slump, Stepper", [this] { editor->stepPreset (+1); editor->stepPreset (+1); }, stepperValues },
+        { "save", [this] { moveEverything(); editor->handleSaveDialogResult (1, "Mine"); }, saved },
+        { "delete", [this] { editor->handleDeleteDialogResult (1, userFile ("Mine")); }, initValues },
     };
 
     for (const auto& s : steps)

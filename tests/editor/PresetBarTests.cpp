@@ -39,8 +39,7 @@ bool pressKey (juce::Component& dialog, int keyCode)
 bool closes (juce::AlertWindow* dialog)
 {
     const juce::Component::SafePointer<juce::AlertWindow> watched (dialog);
-    return pumpUntil ([&watched]
-                      { return watched == nullptr; });
+    return pumpUntil ([&watched] { return watched == nullptr; });
 }
 
 class PresetBar : public EditorFixture

@@ -24,8 +24,7 @@ void installTolerantXErrorHandler()
 
     if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
         if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*)
-                        { return 0; });
+            setHandler ([] (void*, void*) { return 0; });
 }
 
 class HostWindow : public juce::DocumentWindow
@@ -58,8 +57,7 @@ TEST (HostEditor, EditorOpensInAWindowWhileAudioRunsAndClosesCleanly)
     // The audio thread: blocks of a quiet sine, as a DAW would feed them.
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&]
-                       {
+    std::thread audio ([&] {
                            juce::AudioBuffer<float> buffer (2, 256);
                            juce::MidiBuffer midi;
                            double phase = 0.0;

@@ -159,16 +159,13 @@ TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     const auto start = 1.25f * pi;
     const auto end = 2.75f * pi;
     const auto capMargin = (3.0f + 1.0f) / (1.35f * blob.radius); // round caps reach 3 pixels past the ends
-    const auto onTrack = [&] (Point p)
-    { return blob.trackDistance (p) <= 3.0f - wholePixel && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel; };
+    const auto onTrack = [&] (Point p) { return blob.trackDistance (p) <= 3.0f - wholePixel && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel; };
 
     expectPixels (
         image,
         "value arc",
-        [&] (Point p)
-        { return onTrack (p) && clockAngleWithin (blob.centre, p, start + capMargin, blob.valueAngle - capMargin); },
-        [] (Point)
-        { return accent; },
+        [&] (Point p) { return onTrack (p) && clockAngleWithin (blob.centre, p, start + capMargin, blob.valueAngle - capMargin); },
+        [] (Point) { return accent; },
         3,
         c.value > 0.05f ? 50 : 0);
 
@@ -180,52 +177,40 @@ TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
         expectPixels (
             image,
             "track",
-            [&] (Point p)
-            { return onTrack (p) && clockAngleWithin (blob.centre, p, blob.valueAngle + capMargin, end - capMargin); },
-            [] (Point)
-            { return juce::Colour (0x66FFFFFF); },
+            [&] (Point p) { return onTrack (p) && clockAngleWithin (blob.centre, p, blob.valueAngle + capMargin, end - capMargin); },
+            [] (Point) { return juce::Colour (0x66FFFFFF); },
             3,
             c.value < 0.95f ? 50 : 0);
 
-    const auto inBody = [&] (Point p)
-    { return p.getDistanceFrom (blob.centre) <= blob.leastReach() - 1.25f - 1.0f; };
-    const auto clearOfFace = [&] (Point p)
-    { return blob.eyeDistance (p) >= 4.0f + wholePixel && blob.mouthDistance (p) >= 1.5f + 1.0f; };
+    const auto inBody = [&] (Point p) { return p.getDistanceFrom (blob.centre) <= blob.leastReach() - 1.25f - 1.0f; };
+    const auto clearOfFace = [&] (Point p) { return blob.eyeDistance (p) >= 4.0f + wholePixel && blob.mouthDistance (p) >= 1.5f + 1.0f; };
 
     expectPixels (
         image,
         "body",
-        [&] (Point p)
-        { return inBody (p) && clearOfFace (p) && ! blob.inGloss (p, 1.0f); },
-        [&] (Point p)
-        { return blob.bodyAt (p); },
+        [&] (Point p) { return inBody (p) && clearOfFace (p) && ! blob.inGloss (p, 1.0f); },
+        [&] (Point p) { return blob.bodyAt (p); },
         4,
         5000);
     expectPixels (
         image,
         "gloss",
-        [&] (Point p)
-        { return inBody (p) && blob.inGloss (p, -1.0f) && ! blob.inHighlight (p, 1.0f); },
-        [&] (Point p)
-        { return over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p)); },
+        [&] (Point p) { return inBody (p) && blob.inGloss (p, -1.0f) && ! blob.inHighlight (p, 1.0f); },
+        [&] (Point p) { return over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p)); },
         4,
         500);
     expectPixels (
         image,
         "highlight",
-        [&] (Point p)
-        { return blob.inHighlight (p, -1.0f); },
-        [&] (Point p)
-        { return over (juce::Colours::white.withAlpha (0.85f), over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p))); },
+        [&] (Point p) { return blob.inHighlight (p, -1.0f); },
+        [&] (Point p) { return over (juce::Colours::white.withAlpha (0.85f), over (juce::Colours::white.withAlpha (0.5f), blob.bodyAt (p))); },
         4,
         50);
     expectPixels (
         image,
         "eyes",
-        [&] (Point p)
-        { return blob.eyeDistance (p) <= 4.0f - wholePixel; },
-        [] (Point)
-        { return faceColour; },
+        [&] (Point p) { return blob.eyeDistance (p) <= 4.0f - wholePixel; },
+        [] (Point) { return faceColour; },
         3,
         2 * 20);
     // A pixel whose centre is this close to the mouth's centre line lies
@@ -233,10 +218,8 @@ TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     expectPixels (
         image,
         "mouth",
-        [&] (Point p)
-        { return blob.mouthDistance (p) <= 1.5f - wholePixel; },
-        [] (Point)
-        { return faceColour; },
+        [&] (Point p) { return blob.mouthDistance (p) <= 1.5f - wholePixel; },
+        [] (Point) { return faceColour; },
         3,
         20);
 
@@ -244,14 +227,12 @@ TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     expectPixels (
         image,
         "outside the track and the shadow",
-        [&] (Point p)
-        {
+        [&] (Point p) {
             const auto d = p.getDistanceFrom (blob.centre);
             return p.y < captionTop && d >= 1.35f * blob.radius + 3.0f + wholePixel && d >= shadowReach + wholePixel
                    && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel;
         },
-        [] (Point)
-        { return juce::Colours::transparentBlack; },
+        [] (Point) { return juce::Colours::transparentBlack; },
         0,
         100);
 }
@@ -269,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P (
                        // the smaller side sets the size, centred in the larger
                        BlobCase { 200, 280, 0.5f, 0.3f, 2.2f },
                        BlobCase { 300, 240, 0.75f, -0.4f, 0.3f }),
-    [] (const auto& testInfo)
-    { return "case" + std::to_string (testInfo.index); });
+    [] (const auto& testInfo) { return "case" + std::to_string (testInfo.index); });
 
 // The outline is the 64-edge polygon through the points of its formula: at
 // its vertices straight right, below and above the centre, the body ends
@@ -297,10 +277,8 @@ TEST (BrumoBlobKnob, OutlineAndShadowEndWhereTheFormulaSays)
         const auto image = renderComponent (knob, juce::String::formatted ("blob-outline-v%.2f-m%.2f-t%.1f.png", c.value, c.modulation, c.phase));
         const BlobGeometry blob (280, 280, c.value, c.modulation, c.phase);
 
-        const auto alphaAt = [&] (Point p)
-        { return (int) pixelAt (image, p).getAlpha(); };
-        const auto clearOfTrack = [&] (Point p)
-        { return blob.trackDistance (p) > 3.0f + 1.0f; };
+        const auto alphaAt = [&] (Point p) { return (int) pixelAt (image, p).getAlpha(); };
+        const auto clearOfTrack = [&] (Point p) { return blob.trackDistance (p) > 3.0f + 1.0f; };
         const Point down { 0.0f, 1.0f };
 
         const auto right = blob.outlinePoint (0.0f);
@@ -354,8 +332,7 @@ TEST (BrumoBlobKnob, CaptionSitsCentredInTheBottomStrip)
         const auto expected = ink.getBounds().translated (((float) size.x - box.getWidth()) / 2.0f - box.getX(),
                                                           stripTop + (20.0f - box.getHeight()) / 2.0f - box.getY());
 
-        const auto found = boundsOfPixels (image, [&] (Point p, juce::Colour colour)
-                                           { return p.y >= stripTop - 10.0f && inkOf (captionColour) (p, colour); });
+        const auto found = boundsOfPixels (image, [&] (Point p, juce::Colour colour) { return p.y >= stripTop - 10.0f && inkOf (captionColour) (p, colour); });
 
         ASSERT_FALSE (found.isEmpty());
         EXPECT_GE ((float) found.getY(), stripTop);
@@ -385,10 +362,8 @@ TEST (BrumoBlobKnob, OutlineFollowsThePhaseOnly)
     expectPixels (
         again,
         "same phase",
-        [] (Point)
-        { return true; },
-        [&] (Point p)
-        { return pixelAt (first, p); },
+        [] (Point) { return true; },
+        [&] (Point p) { return pixelAt (first, p); },
         0,
         280 * 280);
 

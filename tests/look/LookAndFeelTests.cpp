@@ -191,22 +191,18 @@ TEST_P (SmallKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     const KnobGeometry knob (slider.getLocalBounds(), param.proportion, 1.2f * pi, 2.8f * pi);
     expectRingedDot (image, knob.pointer, 3.0f, 5.0f, accent, 4);
 
-    const auto awayFromPointer = [&] (Point p)
-    { return p.getDistanceFrom (knob.pointer) >= 5.0f + wholePixel; };
+    const auto awayFromPointer = [&] (Point p) { return p.getDistanceFrom (knob.pointer) >= 5.0f + wholePixel; };
 
     // The round caps reach 1.75 pixels past each arc's ends.
     const auto capMargin = (1.75f + 1.0f) / (0.86f * knob.radius);
-    const auto onArcBand = [&] (Point p)
-    { return knob.arcDistance (p) <= 1.75f - wholePixel && awayFromPointer (p); };
+    const auto onArcBand = [&] (Point p) { return knob.arcDistance (p) <= 1.75f - wholePixel && awayFromPointer (p); };
     const auto sweep = knob.valueAngle - knob.startAngle;
 
     expectPixels (
         image,
         "value arc",
-        [&] (Point p)
-        { return onArcBand (p) && clockAngleWithin (knob.centre, p, knob.startAngle + capMargin, knob.valueAngle - capMargin); },
-        [] (Point)
-        { return accent; },
+        [&] (Point p) { return onArcBand (p) && clockAngleWithin (knob.centre, p, knob.startAngle + capMargin, knob.valueAngle - capMargin); },
+        [] (Point) { return accent; },
         3,
         sweep > 2.0f * capMargin ? 10 : 0);
 
@@ -214,43 +210,33 @@ TEST_P (SmallKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
     expectPixels (
         image,
         "track",
-        [&] (Point p)
-        { return onArcBand (p) && clockAngleWithin (knob.centre, p, knob.valueAngle + capMargin, knob.endAngle - capMargin); },
-        [&] (Point p)
-        { return over (trackColour, knob.bodyAt (p)); },
+        [&] (Point p) { return onArcBand (p) && clockAngleWithin (knob.centre, p, knob.valueAngle + capMargin, knob.endAngle - capMargin); },
+        [&] (Point p) { return over (trackColour, knob.bodyAt (p)); },
         4,
         knob.endAngle - knob.valueAngle > 2.0f * capMargin ? 10 : 0);
 
-    const auto clearOfArcs = [&] (Point p)
-    { return knob.arcDistance (p) >= 1.75f + wholePixel && awayFromPointer (p); };
-    const auto inBody = [&] (Point p)
-    { return p.getDistanceFrom (knob.centre) <= knob.radius - wholePixel; };
+    const auto clearOfArcs = [&] (Point p) { return knob.arcDistance (p) >= 1.75f + wholePixel && awayFromPointer (p); };
+    const auto inBody = [&] (Point p) { return p.getDistanceFrom (knob.centre) <= knob.radius - wholePixel; };
 
     expectPixels (
         image,
         "body",
-        [&] (Point p)
-        { return inBody (p) && clearOfArcs (p) && ! knob.inGloss (p, 1.0f); },
-        [&] (Point p)
-        { return knob.bodyAt (p); },
+        [&] (Point p) { return inBody (p) && clearOfArcs (p) && ! knob.inGloss (p, 1.0f); },
+        [&] (Point p) { return knob.bodyAt (p); },
         4,
         200);
     expectPixels (
         image,
         "gloss",
-        [&] (Point p)
-        { return clearOfArcs (p) && knob.inGloss (p, -1.0f); },
-        [&] (Point p)
-        { return over (juce::Colours::white.withAlpha (0.45f), knob.bodyAt (p)); },
+        [&] (Point p) { return clearOfArcs (p) && knob.inGloss (p, -1.0f); },
+        [&] (Point p) { return over (juce::Colours::white.withAlpha (0.45f), knob.bodyAt (p)); },
         4,
         50);
     expectPixels (
         image,
         "outside the body",
-        [&] (Point p)
-        { return p.getDistanceFrom (knob.centre) >= knob.radius + wholePixel; },
-        [] (Point)
-        { return juce::Colours::transparentBlack; },
+        [&] (Point p) { return p.getDistanceFrom (knob.centre) >= knob.radius + wholePixel; },
+        [] (Point) { return juce::Colours::transparentBlack; },
         0,
         100);
 }
@@ -266,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                                              // a circle of the smaller side, centred in the larger one
                                              KnobCase { 90, 56, 0.25f },
                                              KnobCase { 50, 80, 0.75f }),
-                          [] (const auto& testInfo)
-                          {
+                          [] (const auto& testInfo) {
                               const auto& c = testInfo.param;
                               return std::to_string (c.width) + "x" + std::to_string (c.height) + "_at_"
                                      + std::to_string (juce::roundToInt (c.proportion * 100.0f));
@@ -335,10 +320,8 @@ TEST (BrumoLookAndFeel, TinyKnobShowsOnlyThePointerCircles)
         expectPixels (
             image,
             "nothing beyond the pointer",
-            [&] (Point p)
-            { return p.getDistanceFrom (knob.centre) >= 5.0f + wholePixel; },
-            [] (Point)
-            { return juce::Colours::transparentBlack; },
+            [&] (Point p) { return p.getDistanceFrom (knob.centre) >= 5.0f + wholePixel; },
+            [] (Point) { return juce::Colours::transparentBlack; },
             0,
             1000);
     }
@@ -369,10 +352,8 @@ TEST (BrumoLookAndFeel, RotaryDrawingIgnoresTheSlidersColoursAndState)
     expectPixels (
         restyled,
         "restyled and disabled knob",
-        [] (Point)
-        { return true; },
-        [&] (Point p)
-        { return pixelAt (plain, p); },
+        [] (Point) { return true; },
+        [&] (Point p) { return pixelAt (plain, p); },
         0,
         90 * 90);
     // The comparison means something only if the knob drew anything.

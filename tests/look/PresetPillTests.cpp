@@ -100,32 +100,26 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
     expectPixels (
         image,
         "outside",
-        [&] (Point p)
-        { return geometry.edgeDistance (p) >= wholePixel; },
-        [] (Point)
-        { return juce::Colours::transparentBlack; },
+        [&] (Point p) { return geometry.edgeDistance (p) >= wholePixel; },
+        [] (Point) { return juce::Colours::transparentBlack; },
         0,
         20);
     // The 1-pixel border covers the outermost pixel row along the straight part.
     expectPixels (
         image,
         "border",
-        [&] (Point p)
-        { return (p.y < 1.0f || p.y > geometry.h - 1.0f) && p.x > geometry.endRadius + 1.0f && p.x < geometry.w - geometry.endRadius - 1.0f; },
-        [] (Point)
-        { return borderColour; },
+        [&] (Point p) { return (p.y < 1.0f || p.y > geometry.h - 1.0f) && p.x > geometry.endRadius + 1.0f && p.x < geometry.w - geometry.endRadius - 1.0f; },
+        [] (Point) { return borderColour; },
         3,
         150);
     expectPixels (
         image,
         "body",
-        [&] (Point p)
-        {
+        [&] (Point p) {
             return geometry.edgeDistance (p) <= -1.0f - wholePixel && ! geometry.nearArrows (p) && ! geometry.nearText (p)
                    && p.getDistanceFrom (geometry.dot) >= 4.5f + 0.99f + 0.6f + wholePixel;
         },
-        [] (Point)
-        { return bodyColour; },
+        [] (Point) { return bodyColour; },
         3,
         200);
 
@@ -139,8 +133,7 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         EXPECT_LE (colourDistance (pixelAt (image, { ax + 1.6f * direction, geometry.cy }), bodyColour), 3);
     }
 
-    const auto ink = boundsOfPixels (image, [&] (Point p, juce::Colour colour)
-                                     { return ! geometry.nearArrows (p) && inkOf (textColour) (p, colour); });
+    const auto ink = boundsOfPixels (image, [&] (Point p, juce::Colour colour) { return ! geometry.nearArrows (p) && inkOf (textColour) (p, colour); });
 
     if (juce::String (c.name).isEmpty())
     {
@@ -163,10 +156,8 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         expectPixels (
             image,
             "filled dot",
-            [&] (Point p)
-            { return geometry.dotEdgeDistance (p) <= -wholePixel && ! highlight.expanded (wholePixel).contains (p); },
-            [] (Point)
-            { return accent; },
+            [&] (Point p) { return geometry.dotEdgeDistance (p) <= -wholePixel && ! highlight.expanded (wholePixel).contains (p); },
+            [] (Point) { return accent; },
             3,
             25);
         // Too small to hold a whole pixel, but it lightens the one it sits on.
@@ -177,19 +168,15 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         expectPixels (
             image,
             "dot outline",
-            [&] (Point p)
-            { return std::abs (geometry.dotEdgeDistance (p)) <= 0.2f; },
-            [] (Point)
-            { return accent; },
+            [&] (Point p) { return std::abs (geometry.dotEdgeDistance (p)) <= 0.2f; },
+            [] (Point) { return accent; },
             85, // at least half covered by the 1.2-pixel line
             10);
         expectPixels (
             image,
             "inside the outlined dot",
-            [&] (Point p)
-            { return geometry.dotEdgeDistance (p) <= -0.6f - 1.0f; }, // radial, so wider than the normal margin
-            [] (Point)
-            { return bodyColour; },
+            [&] (Point p) { return geometry.dotEdgeDistance (p) <= -0.6f - 1.0f; }, // radial, so wider than the normal margin
+            [] (Point) { return bodyColour; },
             3,
             5);
     }
@@ -197,13 +184,11 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
     expectPixels (
         image,
         "around the dot",
-        [&] (Point p)
-        {
+        [&] (Point p) {
             const auto d = geometry.dotEdgeDistance (p);
             return d >= 0.6f + wholePixel && d <= 3.0f && ! geometry.nearText (p) && geometry.edgeDistance (p) <= -1.0f - wholePixel;
         },
-        [] (Point)
-        { return bodyColour; },
+        [] (Point) { return bodyColour; },
         3,
         20);
 }
@@ -217,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P (NamesAndStates,
                                              PillCase { " Dub ", true }, // its spaces count in the width
                                              PillCase { "", true },
                                              PillCase { "", false }),
-                          [] (const auto& testInfo)
-                          { return "case" + std::to_string (testInfo.index); });
+                          [] (const auto& testInfo) { return "case" + std::to_string (testInfo.index); });
 
 TEST (PresetPill, NeverShortensALongName)
 {
@@ -288,12 +272,9 @@ TEST (PresetPill, RoutesPressesByZone)
             PresetPill pill;
             pill.setBounds (0, 0, c.width, 17);
             int previous = 0, menu = 0, next = 0;
-            pill.onPrevious = [&]
-            { ++previous; };
-            pill.onShowMenu = [&]
-            { ++menu; };
-            pill.onNext = [&]
-            { ++next; };
+            pill.onPrevious = [&] { ++previous; };
+            pill.onShowMenu = [&] { ++menu; };
+            pill.onNext = [&] { ++next; };
 
             pill.mouseDown (mouseEventOn (pill, { c.x, 8.0f }, mods));
 

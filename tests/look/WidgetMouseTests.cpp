@@ -39,8 +39,7 @@ protected:
         knob.setValue (0.5, juce::dontSendNotification);
         knob.setPopupMenuEnabled (true);
         knob.setBounds (0, 0, 90, 90);
-        knob.onDragStart = [this]
-        { ++dragStarts; };
+        knob.onDragStart = [this] { ++dragStarts; };
     }
 
     // A press, a drag (by default from the centre 50 pixels up) and a release.
@@ -57,8 +56,7 @@ TYPED_TEST_SUITE (KnobMouse, Knobs);
 
 TYPED_TEST (KnobMouse, PopupClickCallsTheCallbackAndStartsNoDrag)
 {
-    this->knob.onPopupMenuClick = [this]
-    { ++this->popupClicks; };
+    this->knob.onPopupMenuClick = [this] { ++this->popupClicks; };
 
     for (const auto mods : popupMenuPresses)
     {
@@ -90,8 +88,7 @@ TYPED_TEST (KnobMouse, PopupClickWithoutCallbackDoesNothing)
 // follows an ordinary drag must not move the knob either.
 TYPED_TEST (KnobMouse, PopupClickAfterADragStillMovesNothing)
 {
-    this->knob.onPopupMenuClick = [this]
-    { ++this->popupClicks; };
+    this->knob.onPopupMenuClick = [this] { ++this->popupClicks; };
     this->pressAndDrag (Mods::leftButtonModifier);
     const auto afterDrag = this->knob.getValue();
     ASSERT_NE (afterDrag, 0.5);
@@ -110,8 +107,7 @@ TYPED_TEST (KnobMouse, PopupClickAfterADragStillMovesNothing)
 
 TYPED_TEST (KnobMouse, LeftPressReachesTheSlider)
 {
-    this->knob.onPopupMenuClick = [this]
-    { ++this->popupClicks; };
+    this->knob.onPopupMenuClick = [this] { ++this->popupClicks; };
     this->pressAndDrag (Mods::leftButtonModifier);
 
     EXPECT_EQ (this->popupClicks, 0);
@@ -123,8 +119,7 @@ TYPED_TEST (KnobMouse, LeftPressReachesTheSlider)
 // slider's own double-click return value.
 TYPED_TEST (KnobMouse, AltClickReachesTheSlider)
 {
-    this->knob.onPopupMenuClick = [this]
-    { ++this->popupClicks; };
+    this->knob.onPopupMenuClick = [this] { ++this->popupClicks; };
     this->knob.setDoubleClickReturnValue (true, 0.25, Mods::altModifier);
 
     const juce::Point<float> centre { 45.0f, 45.0f };
@@ -161,8 +156,7 @@ protected:
 
 TEST_F (ComboBoxMouse, PopupClickCallsTheCallbackAndOpensNoList)
 {
-    box.onPopupMenuClick = [this]
-    { ++popupClicks; };
+    box.onPopupMenuClick = [this] { ++popupClicks; };
 
     for (const auto mods : popupMenuPresses)
     {
@@ -190,8 +184,7 @@ TEST_F (ComboBoxMouse, PopupClickWithoutCallbackDoesNothing)
 
 TEST_F (ComboBoxMouse, LeftPressOpensTheList)
 {
-    box.onPopupMenuClick = [this]
-    { ++popupClicks; };
+    box.onPopupMenuClick = [this] { ++popupClicks; };
     press (Mods::leftButtonModifier);
 
     EXPECT_EQ (popupClicks, 0);

@@ -36,8 +36,7 @@ juce::Colour over (juce::Colour top, juce::Colour bottom)
     if (a <= 0.0f)
         return juce::Colours::transparentBlack;
 
-    const auto channel = [&] (float t, float b)
-    { return (t * ta + b * ba * (1.0f - ta)) / a; };
+    const auto channel = [&] (float t, float b) { return (t * ta + b * ba * (1.0f - ta)) / a; };
 
     return juce::Colour::fromFloatRGBA (channel (top.getFloatRed(), bottom.getFloatRed()),
                                         channel (top.getFloatGreen(), bottom.getFloatGreen()),
@@ -152,22 +151,18 @@ void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, f
     expectPixels (
         image,
         "pointer dot",
-        [&] (Point p)
-        { return p.getDistanceFrom (centre) <= dotRadius - wholePixel; },
-        [&] (Point)
-        { return dotColour; },
+        [&] (Point p) { return p.getDistanceFrom (centre) <= dotRadius - wholePixel; },
+        [&] (Point) { return dotColour; },
         3,
         minPixels);
     expectPixels (
         image,
         "pointer ring",
-        [&] (Point p)
-        {
+        [&] (Point p) {
             const auto d = p.getDistanceFrom (centre);
             return d >= dotRadius + wholePixel && d <= ringRadius - wholePixel;
         },
-        [] (Point)
-        { return juce::Colours::white; },
+        [] (Point) { return juce::Colours::white; },
         3,
         minPixels);
 }
@@ -195,8 +190,7 @@ juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std::functi
 
 std::function<bool (Point, juce::Colour)> inkOf (juce::Colour colour)
 {
-    return [colour] (Point, juce::Colour pixel)
-    {
+    return [colour] (Point, juce::Colour pixel) {
         return pixel.getAlpha() >= 96 && colourDistance (pixel.withAlpha (1.0f), colour.withAlpha (1.0f)) <= 40;
     };
 }

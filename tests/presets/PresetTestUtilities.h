@@ -143,8 +143,7 @@ inline void restoreState (BrumoAudioProcessor& processor, const juce::MemoryBloc
 inline void drainPostedCalls()
 {
     bool reached = false;
-    juce::MessageManager::callAsync ([&reached]
-                                     { reached = true; });
+    juce::MessageManager::callAsync ([&reached] { reached = true; });
 
     for (int i = 0; i < 200 && ! reached; ++i)
         pumpMessages (5);

@@ -50,8 +50,7 @@ TEST_F (StateStress, HostStateCallsMeetPresetWorkOnTheMessageThread)
     std::vector<juce::MemoryBlock> saved;
 
     // The host's state thread: save, restore, look at the current preset.
-    std::thread host ([&]
-                      {
+    std::thread host ([&] {
                           for (int i = 0; i < hostIterations; ++i)
                           {
                               if (i % 3 == 0)

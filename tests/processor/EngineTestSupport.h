@@ -53,8 +53,7 @@ inline void applySettings (BrumoAudioProcessor& processor, const reference::Sett
 // The values the parameters really hold, after snapping to their steps.
 inline reference::Settings heldSettings (BrumoAudioProcessor& processor)
 {
-    const auto raw = [&processor] (const char* id)
-    { return processor.apvts.getRawParameterValue (id)->load(); };
+    const auto raw = [&processor] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
 
     reference::Settings s;
     s.wobble = raw ("wobble");

@@ -117,51 +117,19 @@ const ReferenceCase referenceCases[] = {
     { "DefaultsMono44k1OddBlocks", 44100.0, 256, { 1, 7, 64, 100, 255 }, 1, Settings {}, {}, 100.0 },
     { "Stereo96kBlocksLongerThanAnnounced", 96000.0, 128, { 1000, 333, 129 }, 2, Settings {}, {}, 132.0 },
     { "AnnouncedBelowMinimumChunk", 48000.0, 16, { 200, 16 }, 2, Settings {}, {}, 90.0 },
-    { "FreeRateIgnoresTempo", 48000.0, 512, { 480 }, 2, with ([] (Settings& s)
-                                                              { s.rate = 7; s.freeRate = 5.5f; }),
-      {},
-      77.0 },
-    { "FullDepthFlatTopFastTriplets", 48000.0, 512, { 512 }, 2, with ([] (Settings& s)
-                                                                      { s.wobble = 1.0f; s.bounce = 1.0f; s.squish = 1.0f; s.rate = 6; }),
-      {},
-      140.0 },
-    { "ShallowSinePartMixWhole", 44100.0, 512, { 300 }, 2, with ([] (Settings& s)
-                                                                 { s.wobble = 0.3f; s.bounce = 0.0f; s.squish = 0.0f; s.mix = 0.5f; s.gainDb = -6.0f; s.rate = 0; }),
-      {},
-      60.0 },
-    { "LoudIntoLimiterMono96k", 96000.0, 1024, { 1024 }, 1, with ([] (Settings& s)
-                                                                  { s.gainDb = 12.0f; s.mix = 0.8f; s.rate = 4; }) },
-    { "EveryParameterChangesMidStream", 48000.0, 512, { 512, 64 }, 2, with ([] (Settings& s)
-                                                                            { s.wobble = 0.2f; s.bounce = 0.0f; s.squish = 0.1f; s.mix = 1.0f; s.gainDb = -24.0f; s.rate = 3; }),
-      with ([] (Settings& s)
-            { s.wobble = 0.9f; s.bounce = 1.0f; s.squish = 0.9f; s.mix = 0.3f; s.gainDb = 6.0f; s.rate = 6; }),
-      120.0,
-      95.0 },
-    { "SyncedToFreeMidStreamMono", 44100.0, 64, { 64, 1, 500 }, 1, Settings {}, with ([] (Settings& s)
-                                                                                      { s.rate = 7; s.freeRate = 12.0f; s.wobble = 1.0f; }),
-      128.0 },
-    { "QuietInputKeepsItsPrecision", 48000.0, 512, { 512 }, 2, with ([] (Settings& s)
-                                                                     { s.wobble = 1.0f; s.squish = 1.0f; s.gainDb = 12.0f; }),
-      {},
-      120.0,
-      {},
-      1.0e-3f },
-    { "HotInputSaturatesHard", 44100.0, 512, { 512 }, 2, with ([] (Settings& s)
-                                                               { s.squish = 0.8f; s.mix = 0.9f; }),
-      {},
-      120.0,
-      {},
-      12.0f },
-    { "TempoAboveLimit", 48000.0, 512, { 512 }, 2, with ([] (Settings& s)
-                                                         { s.rate = 2; s.wobble = 0.8f; }),
-      {},
-      500.0,
-      10.0 },
+    { "FreeRateIgnoresTempo", 48000.0, 512, { 480 }, 2, with ([] (Settings& s) { s.rate = 7; s.freeRate = 5.5f; }), {}, 77.0 },
+    { "FullDepthFlatTopFastTriplets", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.bounce = 1.0f; s.squish = 1.0f; s.rate = 6; }), {}, 140.0 },
+    { "ShallowSinePartMixWhole", 44100.0, 512, { 300 }, 2, with ([] (Settings& s) { s.wobble = 0.3f; s.bounce = 0.0f; s.squish = 0.0f; s.mix = 0.5f; s.gainDb = -6.0f; s.rate = 0; }), {}, 60.0 },
+    { "LoudIntoLimiterMono96k", 96000.0, 1024, { 1024 }, 1, with ([] (Settings& s) { s.gainDb = 12.0f; s.mix = 0.8f; s.rate = 4; }) },
+    { "EveryParameterChangesMidStream", 48000.0, 512, { 512, 64 }, 2, with ([] (Settings& s) { s.wobble = 0.2f; s.bounce = 0.0f; s.squish = 0.1f; s.mix = 1.0f; s.gainDb = -24.0f; s.rate = 3; }), with ([] (Settings& s) { s.wobble = 0.9f; s.bounce = 1.0f; s.squish = 0.9f; s.mix = 0.3f; s.gainDb = 6.0f; s.rate = 6; }), 120.0, 95.0 },
+    { "SyncedToFreeMidStreamMono", 44100.0, 64, { 64, 1, 500 }, 1, Settings {}, with ([] (Settings& s) { s.rate = 7; s.freeRate = 12.0f; s.wobble = 1.0f; }), 128.0 },
+    { "QuietInputKeepsItsPrecision", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.squish = 1.0f; s.gainDb = 12.0f; }), {}, 120.0, {}, 1.0e-3f },
+    { "HotInputSaturatesHard", 44100.0, 512, { 512 }, 2, with ([] (Settings& s) { s.squish = 0.8f; s.mix = 0.9f; }), {}, 120.0, {}, 12.0f },
+    { "TempoAboveLimit", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.rate = 2; s.wobble = 0.8f; }), {}, 500.0, 10.0 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           WobbleEngineMatchesReference,
                           ::testing::ValuesIn (referenceCases),
-                          [] (const testing::TestParamInfo<ReferenceCase>& p)
-                          { return std::string (p.param.name); });
+                          [] (const testing::TestParamInfo<ReferenceCase>& p) { return std::string (p.param.name); });
 } // namespace

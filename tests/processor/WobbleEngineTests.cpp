@@ -231,8 +231,7 @@ TEST_F (WobbleEngineTest, NoWobbleAndFullMixIsSaturatedInputDelayedBy12ms)
 
         const auto drive = 1.0 + 2.5 * c.squish;
         const auto gain = std::pow (10.0, c.gainDb / 20.0);
-        const auto saturated = [&] (int i)
-        { return i < 0 ? 0.0 : std::tanh (drive * input[(size_t) i]) / std::sqrt (drive); };
+        const auto saturated = [&] (int i) { return i < 0 ? 0.0 : std::tanh (drive * input[(size_t) i]) / std::sqrt (drive); };
         const auto delay = 0.012 * c.sampleRate;
 
         // The engine holds its read position in single precision, which puts
