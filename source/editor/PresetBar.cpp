@@ -126,9 +126,9 @@ void BrumoAudioProcessorEditor::showPresetMenu()
                                           .withTargetComponent (presetPill)
                                           .withMinimumWidth (presetMenuMinimumWidth),
                                       [safeThis] (int result) {
-                                          if (safeThis != nullptr)
-                                              safeThis->handlePresetMenuResult (result);
-                                      });
+        if (safeThis != nullptr)
+            safeThis->handlePresetMenuResult (result);
+    });
 }
 
 void BrumoAudioProcessorEditor::handlePresetMenuResult (int result)
@@ -154,17 +154,18 @@ void BrumoAudioProcessorEditor::launchDialog (std::unique_ptr<juce::AlertWindow>
     const juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog.get());
     openDialogs.add (safeDialog);
 
+    auto whenDismissed = [safeThis, safeDialog, onResult = std::move (onResult)] (int result) {
+        if (safeThis == nullptr || safeDialog == nullptr)
+            return;
+
+        safeThis->openDialogs.removeAllInstancesOf (safeDialog);
+        onResult (*safeThis, *safeDialog, result);
+        safeDialog->setVisible (false);
+    };
+
     // The modal manager owns the window from here and deletes it once the
     // callback has run.
-    dialog.release()->enterModalState (true,
-                                       juce::ModalCallbackFunction::create ([safeThis, safeDialog, onResult = std::move (onResult)] (int result) {
-                                                                                if (safeThis == nullptr || safeDialog == nullptr)
-                                                                                    return;
-
-                                                                                safeThis->openDialogs.removeAllInstancesOf (safeDialog);
-                                                                                onResult (*safeThis, *safeDialog, result);
-                                                                                safeDialog->setVisible (false); }),
-                                       true);
+    dialog.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (whenDismissed)), true);
 }
 
 void BrumoAudioProcessorEditor::releaseOpenMenusAndDialogs()
@@ -201,8 +202,8 @@ void BrumoAudioProcessorEditor::showSaveDialog()
 
     launchDialog (std::move (dialog),
                   [] (BrumoAudioProcessorEditor& editor, juce::AlertWindow& window, int result) {
-                      editor.handleSaveDialogResult (result, window.getTextEditorContents ("name"));
-                  });
+        editor.handleSaveDialogResult (result, window.getTextEditorContents ("name"));
+    });
 }
 
 void BrumoAudioProcessorEditor::handleSaveDialogResult (int result, const juce::String& typedName)
@@ -242,8 +243,8 @@ void BrumoAudioProcessorEditor::showDeleteDialog()
 
     launchDialog (std::move (dialog),
                   [target] (BrumoAudioProcessorEditor& editor, juce::AlertWindow&, int result) {
-                      editor.handleDeleteDialogResult (result, target);
-                  });
+        editor.handleDeleteDialogResult (result, target);
+    });
 }
 
 void BrumoAudioProcessorEditor::handleDeleteDialogResult (int result, const juce::File& target)
@@ -278,9 +279,9 @@ void BrumoAudioProcessorEditor::showInitMenu (juce::Component& target, const juc
                                         .withTargetComponent (target)
                                         .withMinimumWidth (initMenuMinimumWidth),
                                     [safeThis, paramID] (int result) {
-                                        if (safeThis != nullptr)
-                                            safeThis->handleInitMenuResult (result, paramID);
-                                    });
+        if (safeThis != nullptr)
+            safeThis->handleInitMenuResult (result, paramID);
+    });
 }
 
 void BrumoAudioProcessorEditor::handleInitMenuResult (int result, const juce::String& paramID)

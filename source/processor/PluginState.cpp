@@ -73,8 +73,6 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     if (xml == nullptr)
         return;
 
-    juce::WeakReference<BrumoAudioProcessor> weakThis;
-
     {
         const juce::ScopedLock lock (stateLock);
 
@@ -91,13 +89,11 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
             name = defaultPresetName;
 
         setCurrentPreset (name, apvts.state.getProperty (PresetFile::presetIsFactoryProperty, true));
-
-        // Made under the lock: the weak-reference master is created lazily
-        // and is not safe to create from two threads at once.
-        weakThis = this;
     }
 
     // The snapshot is message-thread state: it is rebuilt there, from the
-    // name that is current when the call runs.
+    // name that is current when the call runs. The weak reference's master
+    // exists from construction, so taking one here is safe on any thread.
+    const juce::WeakReference<BrumoAudioProcessor> weakThis (this);
     juce::MessageManager::callAsync ([weakThis] { rebuildSnapshot (weakThis.get()); });
 }

@@ -1,29 +1,14 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "TolerantXErrors.h"
 #include "editor/BrumoAudioProcessorEditor.h"
 
-#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
 namespace brumo::test
 {
-// JUCE installs its own X error handler only in stand-alone applications, so
-// a test that shows windows would otherwise be ended by Xlib's default
-// handler on a harmless error from a display without a window manager.
-inline void installTolerantXErrorHandler()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    juce::Desktop::getInstance(); // opens the display, loading Xlib
-
-    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
 // Runs the message loop until the condition holds, for at most maxMs; a
 // loaded machine may need longer than a fixed pause.
 template <typename Condition>

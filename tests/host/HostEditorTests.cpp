@@ -2,31 +2,18 @@
 // runs on another thread.
 
 #include "HostedPlugin.h"
+#include "TolerantXErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <thread>
 
 using namespace brumo::host;
 
 namespace
 {
-// A plug-in module that was loaded and unloaded may leave Xlib's default
-// error handler in place, which ends the process on a harmless error from a
-// display without a window manager. Put a tolerant one in place instead.
-void installTolerantXErrorHandler()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (xlib, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
 class HostWindow : public juce::DocumentWindow
 {
 public:
@@ -49,7 +36,7 @@ TEST (HostEditor, EditorOpensInAWindowWhileAudioRunsAndClosesCleanly)
     juce::String error;
     auto plugin = loadPlugin (48000.0, 256, error);
     ASSERT_NE (plugin, nullptr) << error;
-    installTolerantXErrorHandler();
+    brumo::test::installTolerantXErrorHandler();
 
     ASSERT_TRUE (plugin->hasEditor());
     plugin->prepareToPlay (48000.0, 256);
@@ -57,25 +44,27 @@ TEST (HostEditor, EditorOpensInAWindowWhileAudioRunsAndClosesCleanly)
     // The audio thread: blocks of a quiet sine, as a DAW would feed them.
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-                           juce::AudioBuffer<float> buffer (2, 256);
-                           juce::MidiBuffer midi;
-                           double phase = 0.0;
+    const auto feedAudio = [&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
 
-                           while (running.load())
-                           {
-                               for (int i = 0; i < buffer.getNumSamples(); ++i)
-                               {
-                                   const auto s = (float) (0.25 * std::sin (phase));
-                                   phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
-                                   buffer.setSample (0, i, s);
-                                   buffer.setSample (1, i, s);
-                               }
+        while (running.load())
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto s = (float) (0.25 * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * 220.0 / 48000.0;
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
 
-                               plugin->processBlock (buffer, midi);
-                               blocks.fetch_add (1);
-                               std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                           } });
+            plugin->processBlock (buffer, midi);
+            blocks.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    };
+    std::thread audio (feedAudio);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());

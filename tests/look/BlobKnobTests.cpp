@@ -228,9 +228,9 @@ TEST_P (BlobKnobDrawing, DrawsEachLayerWhereItsGeometrySays)
         image,
         "outside the track and the shadow",
         [&] (Point p) {
-            const auto d = p.getDistanceFrom (blob.centre);
-            return p.y < captionTop && d >= 1.35f * blob.radius + 3.0f + wholePixel && d >= shadowReach + wholePixel
-                   && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel;
+        const auto d = p.getDistanceFrom (blob.centre);
+        return p.y < captionTop && d >= 1.35f * blob.radius + 3.0f + wholePixel && d >= shadowReach + wholePixel
+               && p.getDistanceFrom (blob.thumb) >= 7.0f + wholePixel;
         },
         [] (Point) { return juce::Colours::transparentBlack; },
         0,

@@ -253,10 +253,10 @@ INSTANTIATE_TEST_SUITE_P (EditorSizes,
                                              KnobCase { 90, 56, 0.25f },
                                              KnobCase { 50, 80, 0.75f }),
                           [] (const auto& testInfo) {
-                              const auto& c = testInfo.param;
-                              return std::to_string (c.width) + "x" + std::to_string (c.height) + "_at_"
-                                     + std::to_string (juce::roundToInt (c.proportion * 100.0f));
-                          });
+    const auto& c = testInfo.param;
+    return std::to_string (c.width) + "x" + std::to_string (c.height) + "_at_"
+           + std::to_string (juce::roundToInt (c.proportion * 100.0f));
+});
 
 // In the editor: R = 41 at 90 pixels, R = 24 at 56, so the track lies at
 // 35.26 and 20.64 pixels from the centre. The pointer sits at 0.6 R: at value

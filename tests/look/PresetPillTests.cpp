@@ -116,8 +116,8 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         image,
         "body",
         [&] (Point p) {
-            return geometry.edgeDistance (p) <= -1.0f - wholePixel && ! geometry.nearArrows (p) && ! geometry.nearText (p)
-                   && p.getDistanceFrom (geometry.dot) >= 4.5f + 0.99f + 0.6f + wholePixel;
+        return geometry.edgeDistance (p) <= -1.0f - wholePixel && ! geometry.nearArrows (p) && ! geometry.nearText (p)
+               && p.getDistanceFrom (geometry.dot) >= 4.5f + 0.99f + 0.6f + wholePixel;
         },
         [] (Point) { return bodyColour; },
         3,
@@ -185,8 +185,8 @@ TEST_P (PresetPillDrawing, DrawsBodyBorderArrowsNameAndDot)
         image,
         "around the dot",
         [&] (Point p) {
-            const auto d = geometry.dotEdgeDistance (p);
-            return d >= 0.6f + wholePixel && d <= 3.0f && ! geometry.nearText (p) && geometry.edgeDistance (p) <= -1.0f - wholePixel;
+        const auto d = geometry.dotEdgeDistance (p);
+        return d >= 0.6f + wholePixel && d <= 3.0f && ! geometry.nearText (p) && geometry.edgeDistance (p) <= -1.0f - wholePixel;
         },
         [] (Point) { return bodyColour; },
         3,

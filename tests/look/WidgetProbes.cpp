@@ -159,8 +159,8 @@ void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, f
         image,
         "pointer ring",
         [&] (Point p) {
-            const auto d = p.getDistanceFrom (centre);
-            return d >= dotRadius + wholePixel && d <= ringRadius - wholePixel;
+        const auto d = p.getDistanceFrom (centre);
+        return d >= dotRadius + wholePixel && d <= ringRadius - wholePixel;
         },
         [] (Point) { return juce::Colours::white; },
         3,

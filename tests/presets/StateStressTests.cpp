@@ -50,18 +50,20 @@ TEST_F (StateStress, HostStateCallsMeetPresetWorkOnTheMessageThread)
     std::vector<juce::MemoryBlock> saved;
 
     // The host's state thread: save, restore, look at the current preset.
-    std::thread host ([&] {
-                          for (int i = 0; i < hostIterations; ++i)
-                          {
-                              if (i % 3 == 0)
-                                  saved.push_back (saveState (processor));
+    const auto hostThread = [&] {
+        for (int i = 0; i < hostIterations; ++i)
+        {
+            if (i % 3 == 0)
+                saved.push_back (saveState (processor));
 
-                              restoreState (processor, states[i % 2]);
-                              processor.getCurrentPresetName();
-                              processor.isCurrentPresetFactory();
-                          }
+            restoreState (processor, states[i % 2]);
+            processor.getCurrentPresetName();
+            processor.isCurrentPresetFactory();
+        }
 
-                          hostDone = true; });
+        hostDone = true;
+    };
+    std::thread host (hostThread);
 
     // The message thread: what the editor does meanwhile, posted rebuilds
     // included.
