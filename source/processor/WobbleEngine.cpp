@@ -1,4 +1,5 @@
 #include "BrumoAudioProcessor.h"
+#include "FloatingPointGuard.h"
 
 #include <array>
 #include <cmath>
