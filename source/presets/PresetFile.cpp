@@ -1,4 +1,5 @@
 #include "presets/PresetFile.h"
+#include "presets/DocumentGate.h"
 
 #include <cmath>
 #include <limits>
@@ -71,28 +72,6 @@ juce::String fromEightBitText (const juce::uint8* bytes, size_t numBytes)
 
     return text;
 }
-
-bool hasStrayProcessingInstruction (const juce::String& text)
-{
-    auto body = text.trimStart();
-
-    if (body.startsWithChar (0xfeff)) // a byte-order mark read as text
-        body = body.substring (1).trimStart();
-
-    auto from = 0;
-
-    if (body.startsWith ("<?xml"))
-    {
-        const auto endOfDeclaration = body.indexOf ("?>");
-
-        if (endOfDeclaration < 0)
-            return true;
-
-        from = endOfDeclaration + 2;
-    }
-
-    return body.indexOf (from, "<?") >= 0;
-}
 } // namespace
 
 namespace PresetFile
@@ -100,7 +79,7 @@ namespace PresetFile
 
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+    if (data == nullptr || numBytes == 0 || numBytes > DocumentGate::maxDocumentBytes)
         return nullptr;
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -123,7 +102,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
                                                   : fromEightBitText (bytes, numBytes);
     }
 
-    if (hasStrayProcessingInstruction (text))
+    if (! DocumentGate::admits (text))
         return nullptr;
 
     return juce::parseXML (text);
@@ -131,8 +110,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
 
 juce::ValueTree read (const juce::File& file)
 {
-    // A folder that bears a preset's name counts as missing.
-    if (! file.existsAsFile())
+    // A folder that bears a preset's name counts as missing; a file far
+    // larger than any preset is not read at all.
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) DocumentGate::maxDocumentBytes)
         return {};
 
     juce::MemoryBlock data;
@@ -179,6 +159,11 @@ bool write (const juce::File& target, const juce::ValueTree& tree)
 
     juce::MemoryOutputStream text;
     xml->writeTo (text, {});
+
+    // What could not be read back is not written.
+    if (text.getDataSize() > DocumentGate::maxDocumentBytes)
+        return false;
+
     return replaceAtomically (target, text.getData(), text.getDataSize());
 }
 
