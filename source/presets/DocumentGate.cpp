@@ -13,6 +13,8 @@ bool admits (const juce::String& text)
         p.incrementToEndOfWhitespace();
     }
 
+    auto tags = 0;
+
     // The one processing instruction allowed: the declaration, first.
     if (p.compareUpTo (juce::CharPointer_ASCII ("<?xml"), 5) == 0)
     {
@@ -22,9 +24,8 @@ bool admits (const juce::String& text)
             return false;
 
         p += end + 2;
+        ++tags;
     }
-
-    auto tags = 0;
 
     for (; ! p.isEmpty(); ++p)
     {

@@ -16,8 +16,9 @@ namespace DocumentGate
 // under a few kilobytes, and refused before it is read or decoded.
 inline constexpr size_t maxDocumentBytes = 1024 * 1024;
 
-// The most tags ("<" characters) a document may hold. Every element needs one,
-// so this bounds the parser's nesting, and so its stack, whatever the text.
+// The most tags ("<" characters, the declaration's included) a document may
+// hold. Every element needs one, so this bounds the parser's nesting, and so
+// its stack, whatever the text.
 inline constexpr int maxTags = 128;
 
 // True when the text keeps to these rules: at most maxTags tags, a "<?"

@@ -62,15 +62,26 @@ bool isWellFormedUtf8 (const juce::uint8* bytes, size_t numBytes)
 
 // Text that is not UTF-8 (a file saved by hand in an 8-bit code page) is
 // taken byte for byte as Latin-1, up to a zero byte as any string would be.
+// Encoded as UTF-8 in one pass: appending to a String character by character
+// measures it each time, which takes minutes for a large file.
 juce::String fromEightBitText (const juce::uint8* bytes, size_t numBytes)
 {
-    juce::String text;
-    text.preallocateBytes (numBytes * 2);
+    juce::MemoryOutputStream utf8 (numBytes * 2);
 
     for (size_t i = 0; i < numBytes && bytes[i] != 0; ++i)
-        text += (juce::juce_wchar) bytes[i];
+    {
+        if (bytes[i] < 0x80)
+        {
+            utf8.writeByte ((char) bytes[i]);
+        }
+        else
+        {
+            utf8.writeByte ((char) (0xc0 | (bytes[i] >> 6)));
+            utf8.writeByte ((char) (0x80 | (bytes[i] & 0x3f)));
+        }
+    }
 
-    return text;
+    return utf8.toUTF8();
 }
 } // namespace
 

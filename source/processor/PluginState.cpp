@@ -2,7 +2,6 @@
 #include "presets/PresetFile.h"
 
 #include <array>
-#include <optional>
 
 namespace
 {
@@ -13,33 +12,50 @@ constexpr size_t numParameters = 7;
 
 // The values a restored tree gives the parameters, taken as the framework's
 // replaceState takes them: from every child whose "id" names a parameter, the
-// last one winning, its "value", or the parameter's default when there is
-// none (or when it reads as NaN, which would pass every range check on its
-// way in). In the tree itself each such value becomes the parameter's present
-// one, so that swapping the tree in changes no parameter, and so reaches no
-// host, while stateLock is held; the restored values are applied after it.
-using RestoredValues = std::array<std::optional<float>, numParameters>;
+// last one winning, its "value"; the default for a child without one (or with
+// one that reads as NaN, which would pass every range check on its way in)
+// and for a parameter that no child names. In the tree itself each of them
+// holds the parameter's present value instead, a child being added for a
+// parameter it lacks, so that swapping the tree in changes no parameter, and
+// so reaches no host, while stateLock is held; the restored values are
+// applied after it.
+using RestoredValues = std::array<float, numParameters>;
 
 RestoredValues takeRestoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
 {
     const auto& ids = BrumoAudioProcessor::getParameterIDs();
-    RestoredValues values;
+    RestoredValues values {};
+    std::array<bool, numParameters> named {};
+
+    const auto defaultOf = [&apvts] (const juce::String& id) {
+        const auto* parameter = apvts.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    };
 
     for (auto child : state)
     {
         const auto index = ids.indexOf (child.getProperty (PresetFile::idProperty).toString());
-        auto* parameter = index >= 0 ? apvts.getParameter (ids[index]) : nullptr;
 
-        if (parameter == nullptr)
+        if (index < 0)
             continue;
 
-        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         const auto stored = child.hasProperty (PresetFile::valueProperty)
                                 ? PresetFile::toStoredValue (child.getProperty (PresetFile::valueProperty))
                                 : std::nullopt;
 
-        values[(size_t) index] = stored.value_or (defaultValue);
+        values[(size_t) index] = stored.value_or (defaultOf (ids[index]));
+        named[(size_t) index] = true;
         child.setProperty (PresetFile::valueProperty, apvts.getRawParameterValue (ids[index])->load(), nullptr);
+    }
+
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        if (named[i])
+            continue;
+
+        const auto& id = ids[(int) i];
+        values[i] = defaultOf (id);
+        state.appendChild (juce::ValueTree ("PARAM", { { PresetFile::idProperty, id }, { PresetFile::valueProperty, apvts.getRawParameterValue (id)->load() } }), nullptr);
     }
 
     return values;
@@ -121,8 +137,8 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     const auto& ids = getParameterIDs();
 
     for (size_t i = 0; i < restored.size(); ++i)
-        if (restored[i].has_value() && ! juce::approximatelyEqual (*restored[i], apvts.getRawParameterValue (ids[(int) i])->load()))
-            setParameterNotifyingHost (ids[(int) i], *restored[i]);
+        if (! juce::approximatelyEqual (restored[i], apvts.getRawParameterValue (ids[(int) i])->load()))
+            setParameterNotifyingHost (ids[(int) i], restored[i]);
 
     // The snapshot is message-thread state: it is rebuilt there, from the
     // name that is current when the call runs. The weak reference's master

@@ -193,7 +193,7 @@ TEST (EngineRealtime, CountersSeeAllocationsAndLocks)
     EXPECT_GE (locksSeen, 1);
 }
 
-TEST (EngineRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
+TEST (EngineRealtime, ProcessingAllocatesNothingAndTakesNoLock)
 {
     struct Case
     {
@@ -220,7 +220,9 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
 
         for (const auto blockSize : blockSizes)
         {
-            SCOPED_TRACE (blockSize);
+            // Now and then bypassed, so both crossfades run too.
+            const auto bypassed = blockSize % 2 == 1;
+            SCOPED_TRACE (testing::Message() << blockSize << (bypassed ? ", bypassed" : ""));
 
             // Parameter moves between blocks, so the smoothers ramp inside them.
             s.wobble = s.wobble > 0.5f ? 0.2f : 0.9f;
@@ -235,7 +237,12 @@ TEST (EngineRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
 
             {
                 const CountingScope scope;
-                processor.processBlock (buffer, midi);
+
+                if (bypassed)
+                    processor.processBlockBypassed (buffer, midi);
+                else
+                    processor.processBlock (buffer, midi);
+
                 allocationsSeen = allocations.load();
                 locksSeen = locks.load();
             }
