@@ -14,7 +14,18 @@ JUCE="${1:?usage: apply-juce-patches.sh JUCE_DIR}"
 fail() { echo "apply-juce-patches: $*" >&2; exit 1; }
 
 [[ -f "$JUCE/modules/juce_core/juce_core.h" ]] || fail "$JUCE is not a JUCE source tree"
-command -v patch >/dev/null || fail "the patch program is missing (Debian: apt-get install patch)"
+
+# patch where there is one, else git's own (a Windows shell may have only git).
+# --binary: JUCE's sources have CRLF line ends, which the patches keep.
+if command -v patch >/dev/null; then
+    check() { patch -d "$JUCE" -p1 --binary --forward --dry-run --quiet < "$1" >/dev/null; }
+    apply() { patch -d "$JUCE" -p1 --binary --forward --quiet < "$1"; }
+elif command -v git >/dev/null; then
+    check() { git -C "$JUCE" apply --check "$1"; }
+    apply() { git -C "$JUCE" apply "$1"; }
+else
+    fail "neither patch nor git is installed"
+fi
 
 # True when every file a patch names carries the patch's marker.
 is_applied() {
@@ -33,10 +44,8 @@ for p in "$ROOT"/patches/juce/*.patch; do
         continue
     fi
 
-    # --binary: JUCE's sources have CRLF line ends, which the patches keep.
-    patch -d "$JUCE" -p1 --binary --forward --dry-run --quiet < "$p" >/dev/null \
-        || fail "$name does not apply to $JUCE (is it JUCE 8.0.6?)"
-    patch -d "$JUCE" -p1 --binary --forward --quiet < "$p"
+    check "$p" || fail "$name does not apply to $JUCE (is it JUCE 8.0.6?)"
+    apply "$p"
     is_applied "$p" || fail "$name applied but its markers are missing"
     echo "apply-juce-patches: applied $name"
 done
