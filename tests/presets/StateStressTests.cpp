@@ -49,10 +49,18 @@ public:
         if (gaveUp)
             return;
 
-        if (! hostLock.try_lock_for (std::chrono::seconds (2)))
+        // Polled rather than a timed wait, which ThreadSanitizer cannot follow.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (! hostLock.try_lock())
         {
-            gaveUp = true;
-            return;
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                gaveUp = true;
+                return;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
 
         hostLock.unlock();
@@ -60,7 +68,7 @@ public:
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    std::timed_mutex hostLock;
+    std::mutex hostLock;
     std::atomic<bool> editArrived { false }, gaveUp { false };
 };
 } // namespace
@@ -93,7 +101,7 @@ TEST_F (StateStress, NoLockOfOursIsHeldWhileTheHostHearsOfAnEdit)
         juce::MemoryBlock saved;
 
         std::thread saveThread ([&] {
-            const std::lock_guard<std::timed_mutex> lock (host.hostLock);
+            const std::lock_guard<std::mutex> lock (host.hostLock);
             hostLocked = true;
 
             // Ask for the state once the message thread is telling the host
