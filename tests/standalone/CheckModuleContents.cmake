@@ -3,7 +3,7 @@
 find_program (NM nm REQUIRED)
 
 foreach (class AudioDeviceManager AudioDeviceSelectorComponent)
-    foreach (binary APP VST3 LV2)
+    foreach (binary APP_FILE VST3_FILE LV2_FILE)
         execute_process (COMMAND "${NM}" -C "${${binary}}"
             OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 
@@ -13,9 +13,9 @@ foreach (class AudioDeviceManager AudioDeviceSelectorComponent)
 
         string (FIND "${symbols}" "juce::${class}::" at)
 
-        if (binary STREQUAL "APP" AND at EQUAL -1)
+        if (binary MATCHES "^APP" AND at EQUAL -1)
             message (FATAL_ERROR "the app has no juce::${class}: the check looks for the wrong names")
-        elseif (NOT binary STREQUAL "APP" AND NOT at EQUAL -1)
+        elseif (NOT binary MATCHES "^APP" AND NOT at EQUAL -1)
             message (FATAL_ERROR "${${binary}} carries juce::${class}")
         endif()
     endforeach()
