@@ -168,7 +168,8 @@ TEST (HostLilv, ListsThePortsAndParameters)
 
     // The ports of JUCE's LV2 wrapper for a stereo effect without MIDI, then
     // Brumo's parameters as LV2 parameters (lv2:Parameter, set by patch
-    // messages through the "in" port), in no order LV2 defines.
+    // messages through the "in" port), in no order LV2 defines; Rate lists
+    // its eight choices as scale points.
     const juce::StringArray ports { "port 0 audio_in_1 audio in Audio In 1",
                                     "port 1 audio_in_2 audio in Audio In 2",
                                     "port 2 audio_out_1 audio out Audio Out 1",
@@ -179,7 +180,7 @@ TEST (HostLilv, ListsThePortsAndParameters)
                                     "port 7 freeWheeling control in Free Wheeling",
                                     "port 8 enabled control in Enabled" };
     const juce::StringArray parameters { "parameter " + uri + "wobble \"Wobble\" 0 1 0.6",
-                                         "parameter " + uri + "rate \"Rate\" 0 7 3",
+                                         "parameter " + uri + "rate \"Rate\" 0 7 3 0=1/1 1=1/2 2=1/4 3=1/8 4=1/16 5=1/8T 6=1/16T 7=Free",
                                          "parameter " + uri + "freeRate \"Free Rate\" 0.1 12 2",
                                          "parameter " + uri + "bounce \"Bounce\" 0 1 0.35",
                                          "parameter " + uri + "squish \"Squish\" 0 1 0.4",

@@ -70,18 +70,19 @@ struct ParameterCase
 {
     const char* name;
     float minimum, maximum, plainDefault;
-    int steps;      // 0: continuous
     float plainSet; // a value the state tests set
 };
 
 const ParameterCase parameterCases[] = {
-    { "Wobble", 0.0f, 1.0f, 0.6f, 0, 0.25f },
-    { "Rate", 0.0f, 7.0f, 3.0f, 8, 6.0f },
-    { "Free Rate", 0.1f, 12.0f, 2.0f, 0, 3.08f },
-    { "Bounce", 0.0f, 1.0f, 0.35f, 0, 0.125f },
-    { "Squish", 0.0f, 1.0f, 0.4f, 0, 0.75f },
-    { "Mix", 0.0f, 1.0f, 1.0f, 0, 0.5f },
-    { "Output", -24.0f, 12.0f, 0.0f, 0, -6.0f },
+    { "Wobble", 0.0f, 1.0f, 0.6f, 0.25f },
+    // LV2 describes a parameter's choices by scale points only (the lilv host
+    // test reads them), which JUCE's LV2 hosting shows as a plain number.
+    { "Rate", 0.0f, 7.0f, 3.0f, 6.0f },
+    { "Free Rate", 0.1f, 12.0f, 2.0f, 3.08f },
+    { "Bounce", 0.0f, 1.0f, 0.35f, 0.125f },
+    { "Squish", 0.0f, 1.0f, 0.4f, 0.75f },
+    { "Mix", 0.0f, 1.0f, 1.0f, 0.5f },
+    { "Output", -24.0f, 12.0f, 0.0f, -6.0f },
 };
 
 float normalised (const ParameterCase& c, float plain) { return (plain - c.minimum) / (c.maximum - c.minimum); }
@@ -139,7 +140,7 @@ TEST (HostLv2Description, HostSeesTheIdentity)
     EXPECT_EQ (d.numOutputChannels, 2);
 }
 
-TEST (HostLv2Description, ParametersWithNamesRangesDefaultsAndTheRateChoices)
+TEST (HostLv2Description, ParametersWithNamesRangesAndDefaults)
 {
     auto plugin = loadLv2();
     ASSERT_NE (plugin, nullptr);
@@ -160,26 +161,12 @@ TEST (HostLv2Description, ParametersWithNamesRangesDefaultsAndTheRateChoices)
         EXPECT_NEAR (p->getDefaultValue(), normalised (c, c.plainDefault), 1.0e-5f);
         EXPECT_NEAR (p->getValue(), normalised (c, c.plainDefault), 1.0e-5f);
 
-        if (c.steps == 0)
-        {
-            // The host writes the numbers itself: LV2 has no text of the plug-in's.
-            EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), c.minimum, 1.0e-5f);
-            EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), c.maximum, 1.0e-5f);
-            EXPECT_NEAR (p->getCurrentValueAsText().getFloatValue(), c.plainDefault, 1.0e-5f);
-            EXPECT_FALSE (p->isDiscrete());
-        }
-        else
-        {
-            EXPECT_EQ (p->getNumSteps(), c.steps);
-            EXPECT_TRUE (p->isDiscrete());
-        }
+        // The host writes the numbers itself: LV2 has no text of the plug-in's.
+        EXPECT_NEAR (p->getText (0.0f, 100).getFloatValue(), c.minimum, 1.0e-5f);
+        EXPECT_NEAR (p->getText (1.0f, 100).getFloatValue(), c.maximum, 1.0e-5f);
+        EXPECT_NEAR (p->getCurrentValueAsText().getFloatValue(), c.plainDefault, 1.0e-5f);
+        EXPECT_FALSE (p->isDiscrete());
     }
-
-    auto* rate = findParameter (*plugin, "Rate");
-    ASSERT_NE (rate, nullptr);
-    EXPECT_EQ (rate->getAllValueStrings().joinIntoString ("|"), "1/1|1/2|1/4|1/8|1/16|1/8T|1/16T|Free");
-    EXPECT_EQ (rate->getCurrentValueAsText(), "1/8");
-    EXPECT_EQ (rate->getText (1.0f, 100), "Free");
 }
 
 TEST (HostLv2Description, FixedAnswersAndTheOneLayout)

@@ -6,7 +6,8 @@
 //
 //   BrumoLilvHost ports BUNDLE
 //       one line per port: index, symbol, type, direction, name; then one
-//       line per parameter: URI, label, minimum, maximum, default
+//       line per parameter: URI, label, minimum, maximum, default and its
+//       scale points as value=label
 //   BrumoLilvHost render BUNDLE IN OUT SAMPLE_RATE BLOCK [PARAMETER=VALUE ...]
 //       runs IN (interleaved stereo 32-bit floats) through the plug-in in
 //       blocks of BLOCK samples and writes OUT the same way; each PARAMETER
@@ -22,6 +23,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +123,7 @@ int listPorts (const World& w, const LilvPlugin* plugin)
 
     Node writable { w.uri (LV2_PATCH__writable) }, label { w.uri (LILV_NS_RDFS "label") };
     Node minimum { w.uri (LV2_CORE__minimum) }, maximum { w.uri (LV2_CORE__maximum) }, defaultValue { w.uri (LV2_CORE__default) };
+    Node scalePoint { w.uri (LV2_CORE__scalePoint) }, value { w.uri (LILV_NS_RDF "value") };
     auto* parameters = lilv_world_find_nodes (w.world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
 
     LILV_FOREACH (nodes, i, parameters)
@@ -128,8 +131,26 @@ int listPorts (const World& w, const LilvPlugin* plugin)
         const auto* p = lilv_nodes_get (parameters, i);
         const auto get = [&] (const Node& property) { return Node { lilv_world_get (w.world, p, property.node, nullptr) }; };
         Node l = get (label), lo = get (minimum), hi = get (maximum), def = get (defaultValue);
-        std::cout << "parameter " << text (p) << " \"" << text (l.node) << "\" " << text (lo.node) << ' ' << text (hi.node) << ' ' << text (def.node)
-                  << '\n';
+        std::cout << "parameter " << text (p) << " \"" << text (l.node) << "\" " << text (lo.node) << ' ' << text (hi.node) << ' ' << text (def.node);
+
+        // The values a discrete parameter takes, as value=label in the order of the values.
+        std::vector<std::pair<float, std::string>> points;
+        auto* scalePoints = lilv_world_find_nodes (w.world, p, scalePoint.node, nullptr);
+
+        LILV_FOREACH (nodes, j, scalePoints)
+        {
+            const auto* point = lilv_nodes_get (scalePoints, j);
+            Node pointLabel { lilv_world_get (w.world, point, label.node, nullptr) }, pointValue { lilv_world_get (w.world, point, value.node, nullptr) };
+            points.emplace_back (lilv_node_as_float (pointValue.node), text (pointLabel.node));
+        }
+
+        lilv_nodes_free (scalePoints);
+        std::sort (points.begin(), points.end());
+
+        for (const auto& [v, pointText] : points)
+            std::cout << ' ' << v << '=' << pointText;
+
+        std::cout << '\n';
     }
 
     lilv_nodes_free (parameters);

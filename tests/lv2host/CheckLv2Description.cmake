@@ -1,9 +1,4 @@
-# Runs lv2_validate over the bundle's Turtle files. One finding is known and
-# kept: the Rate parameter's lv2:enumeration port property. LV2's schema gives
-# lv2:portProperty the domain lv2:Port, but hosts read it on parameters too
-# (JUCE's LV2 hosting shows Rate as its eight choices only because of it), and
-# LV2 has no other way to say that a parameter's scale points are all its
-# values. Any other finding fails.
+# Runs lv2_validate over the bundle's Turtle files: any finding fails.
 foreach (ttl manifest dsp ui)
     if (NOT EXISTS "${BUNDLE}/${ttl}.ttl")
         message (FATAL_ERROR "${BUNDLE} has no ${ttl}.ttl")
@@ -21,24 +16,8 @@ if (NOT summary)
     message (FATAL_ERROR "lv2_validate printed no summary:\n${report}")
 endif()
 
-set (found ${CMAKE_MATCH_1})
-string (REGEX MATCHALL "error: [^\n]*\n[^\n]*\n[^\n]*\n[^\n]*" findings "${report}")
-set (known "error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port>\n *[^\n]*/plugins/brumo:rate\n *http://lv2plug.in/ns/lv2core#portProperty\n *http://lv2plug.in/ns/lv2core#enumeration")
-set (unknown 0)
-
-foreach (finding IN LISTS findings)
-    if (finding MATCHES "${known}")
-        message (STATUS "known: ${finding}")
-    else()
-        message (STATUS "NEW: ${finding}")
-        math (EXPR unknown "${unknown} + 1")
-    endif()
-endforeach()
-
-list (LENGTH findings listed)
-
-if (NOT listed EQUAL found OR unknown GREATER 0)
-    message (FATAL_ERROR "lv2_validate: ${summary}, ${unknown} of them not known:\n${report}")
+if (NOT CMAKE_MATCH_1 EQUAL 0)
+    message (FATAL_ERROR "lv2_validate: ${summary}:\n${report}")
 endif()
 
-message (STATUS "lv2_validate: ${summary}, all known")
+message (STATUS "lv2_validate: ${summary}")
