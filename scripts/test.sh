@@ -27,7 +27,10 @@ sanitized_run() {
     local targets
     targets="$(IFS=';'; echo "$*")"
 
+    # -O1 with line tables: the sanitizers' usual choice, and under half the
+    # compile time of -O2 -g for JUCE's large translation units.
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DBRUMO_SANITIZER="$sanitizer" -DBRUMO_BUILD_BENCHMARKS=OFF \
         -DBRUMO_TEST_TARGETS="$targets" "${JUCE_ARG[@]}"
     cmake --build "$dir" --parallel "$JOBS" --target "$@"
