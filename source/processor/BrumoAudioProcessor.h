@@ -5,6 +5,11 @@
 #include <atomic>
 #include <map>
 
+namespace brumo::wobble
+{
+struct Kernel;
+}
+
 // The one processor of the plug-in: identity, parameters, the wobble engine,
 // the saved state and the preset bookkeeping. The engine's members are touched
 // only by the thread that processes audio; the preset members only by the
@@ -99,6 +104,7 @@ private:
     int maxChunkSize = 0;
     juce::AudioBuffer<float> wetBuffer;
     juce::SmoothedValue<float> wobbleSmoothed, mixSmoothed, gainSmoothed, squishSmoothed, bounceSmoothed;
+    const brumo::wobble::Kernel* wobbleKernel = nullptr; // the inner loops for this CPU, set in prepareToPlay
 
     //==============================================================================
     // Preset bookkeeping

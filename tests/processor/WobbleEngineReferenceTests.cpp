@@ -35,14 +35,20 @@ Settings with (std::function<void (Settings&)> change)
 
 std::ostream& operator<< (std::ostream& os, const ReferenceCase& c) { return os << c.name; }
 
-class WobbleEngineMatchesReference : public ::testing::TestWithParam<ReferenceCase>
+using brumo::wobble::KernelPath;
+
+class WobbleEngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, KernelPath>>
 {
 };
 
 TEST_P (WobbleEngineMatchesReference, SampleForSample)
 {
-    const auto& c = GetParam();
+    const auto& [c, path] = GetParam();
 
+    if (! brumo::wobble::canRun (path))
+        GTEST_SKIP() << "this CPU cannot run the " << brumo::test::nameOf (path) << " path";
+
+    const brumo::test::ScopedKernelPath usingPath (path);
     BrumoAudioProcessor processor;
     TempoPlayHead playHead;
     playHead.bpm = c.tempo;
@@ -130,6 +136,6 @@ const ReferenceCase referenceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           WobbleEngineMatchesReference,
-                          ::testing::ValuesIn (referenceCases),
-                          [] (const testing::TestParamInfo<ReferenceCase>& p) { return std::string (p.param.name); });
+                          ::testing::Combine (::testing::ValuesIn (referenceCases), ::testing::ValuesIn (brumo::test::kernelPaths)),
+                          [] (const auto& p) { return std::string (std::get<0> (p.param).name) + "_" + brumo::test::nameOf (std::get<1> (p.param)); });
 } // namespace
