@@ -40,19 +40,60 @@ float lfoShape (float phase, float bounce) noexcept
            + bounce * (1.0f - 2.0f * w2 * w2);
 }
 
-// The smoother's next values, one per sample: its target while it rests,
-// else one step at a time, exactly as getNextValue gives them.
-void nextValues (juce::SmoothedValue<float>& smoother, float* values, int numSamples) noexcept
+// One pass's worth of values of a group of smoothers, one per sample each,
+// exactly as getNextValue gives them. A resting smoother's values are its
+// target, written again only when that changes. While any of them ramps,
+// all of them step in one loop, on copies that the compiler can keep in
+// registers (the smoothers themselves might alias the values written here),
+// so that their chains of additions overlap.
+template <size_t count>
+class PassValues
 {
-    if (! smoother.isSmoothing())
+public:
+    void next (const std::array<juce::SmoothedValue<float>*, count>& smoothers, int numSamples) noexcept
     {
-        std::fill (values, values + numSamples, smoother.getTargetValue());
-        return;
+        std::array<juce::SmoothedValue<float>, count> ramps;
+        bool anyRamps = false;
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            ramps[k] = *smoothers[k];
+            anyRamps = anyRamps || ramps[k].isSmoothing();
+        }
+
+        if (anyRamps)
+        {
+            for (int j = 0; j < numSamples; ++j)
+                for (size_t k = 0; k < count; ++k)
+                    values[k][(size_t) j] = ramps[k].getNextValue();
+
+            for (size_t k = 0; k < count; ++k)
+            {
+                *smoothers[k] = ramps[k];
+                holdsTarget[k] = false;
+            }
+
+            return;
+        }
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            const auto target = ramps[k].getTargetValue();
+
+            if (! holdsTarget[k] || ! juce::exactlyEqual (values[k][0], target))
+            {
+                std::fill (values[k].begin(), values[k].end(), target);
+                holdsTarget[k] = true;
+            }
+        }
     }
 
-    for (int j = 0; j < numSamples; ++j)
-        values[j] = smoother.getNextValue();
-}
+    const float* operator[] (size_t k) const noexcept { return values[k].data(); }
+
+private:
+    std::array<std::array<float, passLength>, count> values;
+    std::array<bool, count> holdsTarget {};
+};
 } // namespace
 
 void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -145,15 +186,14 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     };
 
     brumo::wobble::RecursionState state { lfoPhase, filterS1Left, filterS2Left, filterS1Right, filterS2Right, smoothedDelay, delayWriteIndex };
-    float depth[passLength], squish[passLength], bounce[passLength];
+    PassValues<3> wetParameters; // depth, squish, bounce
 
     for (int passStart = 0; passStart < numSamples; passStart += passLength)
     {
         const auto passSize = juce::jmin (passLength, numSamples - passStart);
-        nextValues (wobbleSmoothed, depth, passSize);
-        nextValues (squishSmoothed, squish, passSize);
-        nextValues (bounceSmoothed, bounce, passSize);
-        wobbleKernel->wetPass (state, settings, { depth, squish, bounce }, left + passStart, dryRight + passStart, wetLeft + passStart, wetRight + passStart, passSize);
+        wetParameters.next ({ &wobbleSmoothed, &squishSmoothed, &bounceSmoothed }, passSize);
+        const brumo::wobble::PassParameters parameters { wetParameters[0], wetParameters[1], wetParameters[2] };
+        wobbleKernel->wetPass (state, settings, parameters, left + passStart, dryRight + passStart, wetLeft + passStart, wetRight + passStart, passSize);
     }
 
     lfoPhase = state.phase;
@@ -168,13 +208,12 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     displayLfoValue.store (lfoShape ((float) lfoPhase, bounceSmoothed.getCurrentValue()), std::memory_order_relaxed);
 
     // The output goes over the dry input, which the wet path has read.
-    float mix[passLength], gain[passLength];
+    PassValues<2> outputParameters; // mix, gain
 
     for (int passStart = 0; passStart < numSamples; passStart += passLength)
     {
         const auto passSize = juce::jmin (passLength, numSamples - passStart);
-        nextValues (mixSmoothed, mix, passSize);
-        nextValues (gainSmoothed, gain, passSize);
-        wobbleKernel->outputPass (wetLeft + passStart, wetRight + passStart, left + passStart, right != nullptr ? right + passStart : nullptr, mix, gain, passSize);
+        outputParameters.next ({ &mixSmoothed, &gainSmoothed }, passSize);
+        wobbleKernel->outputPass (wetLeft + passStart, wetRight + passStart, left + passStart, right != nullptr ? right + passStart : nullptr, outputParameters[0], outputParameters[1], passSize);
     }
 }

@@ -120,7 +120,10 @@ inline float exp2Approx (float x) noexcept
 
     const auto shifted = x + roundingShift;
     const auto f = x - (shifted - roundingShift);
-    const auto p = mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, mulAdd (f, c7, c6), c5), c4), c3), c2), c1), 1.0f);
+    const auto f2 = f * f;
+    const auto low = mulAdd (f2, mulAdd (f, c3, c2), mulAdd (f, c1, 1.0f));
+    const auto high = mulAdd (f2, mulAdd (f, c7, c6), mulAdd (f, c5, c4));
+    const auto p = mulAdd (f2 * f2, high, low);
     return p * powerOfTwo (shifted);
 }
 
@@ -129,7 +132,11 @@ inline float exp2Approx (float x) noexcept
 inline float sinQuarterTurn (float x) noexcept
 {
     const auto x2 = x * x;
-    const auto p = mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, mulAdd (x2, 1.0f / 6227020800.0f, -1.0f / 39916800.0f), 1.0f / 362880.0f), -1.0f / 5040.0f), 1.0f / 120.0f), -1.0f / 6.0f);
+    const auto x4 = x2 * x2;
+    const auto low = mulAdd (x2, 1.0f / 120.0f, -1.0f / 6.0f);
+    const auto middle = mulAdd (x2, 1.0f / 362880.0f, -1.0f / 5040.0f);
+    const auto high = mulAdd (x2, 1.0f / 6227020800.0f, -1.0f / 39916800.0f);
+    const auto p = mulAdd (x4, mulAdd (x4, high, middle), low);
     return x * (1.0f + x2 * p);
 }
 
@@ -158,7 +165,11 @@ inline float sineApprox (float x) noexcept
     const auto n = shifted - doubleRoundingShift; // 0 .. 2
     const auto r = (xd - n * piHigh) - n * piLow;
     const auto r2 = r * r;
-    const auto p = mulAdd (r2, mulAdd (r2, mulAdd (r2, mulAdd (r2, mulAdd (r2, mulAdd (r2, -1.0 / 1307674368000.0, 1.0 / 6227020800.0), -1.0 / 39916800.0), 1.0 / 362880.0), -1.0 / 5040.0), 1.0 / 120.0), -1.0 / 6.0);
+    const auto r4 = r2 * r2;
+    const auto low = mulAdd (r2, 1.0 / 120.0, -1.0 / 6.0);
+    const auto middle = mulAdd (r2, 1.0 / 362880.0, -1.0 / 5040.0);
+    const auto high = mulAdd (r4, -1.0 / 1307674368000.0, mulAdd (r2, 1.0 / 6227020800.0, -1.0 / 39916800.0));
+    const auto p = mulAdd (r4, mulAdd (r4, high, middle), low);
     const auto sine = (float) mulAdd (r * r2, p, r);
 
     uint64_t shiftedBits;
@@ -182,7 +193,11 @@ inline float tanhApprox (float v) noexcept
     const auto shifted = mulAdd (y, invLn2, roundingShift);
     const auto n = shifted - roundingShift; // round (y / ln 2), 0 .. 26
     const auto r = (y - n * ln2High) - n * ln2Low;
-    const auto p = mulAdd (r * r, mulAdd (r, mulAdd (r, mulAdd (r, mulAdd (r, mulAdd (r, 1.0f / 5040.0f, 1.0f / 720.0f), 1.0f / 120.0f), 1.0f / 24.0f), 1.0f / 6.0f), 0.5f), r);
+    const auto r2 = r * r;
+    const auto low = mulAdd (r, 1.0f / 6.0f, 0.5f);
+    const auto middle = mulAdd (r, 1.0f / 120.0f, 1.0f / 24.0f);
+    const auto high = mulAdd (r, 1.0f / 5040.0f, 1.0f / 720.0f);
+    const auto p = mulAdd (r2, mulAdd (r2 * r2, high, mulAdd (r2, middle, low)), r);
     const auto twoToN = powerOfTwo (shifted);
     const auto e = mulAdd (twoToN, p, twoToN - 1.0f);
     return withSignOf (e / (e + 2.0f), v);
