@@ -26,6 +26,13 @@
 #include <cstring>
 #include <math.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <immintrin.h>
+    #define BRUMO_KERNEL_PAIRS 1 // the filter runs both channels in one register
+#else
+    #define BRUMO_KERNEL_PAIRS 0
+#endif
+
 namespace
 {
 using namespace brumo::wobble;
@@ -215,6 +222,29 @@ inline float lowPassStep (float u, float a1, float a2, float a3, float& s1, floa
     return low;
 }
 
+#if BRUMO_KERNEL_PAIRS
+// 2 x - y, rounded once.
+inline __m128 twiceLess (__m128 x, __m128 y) noexcept
+{
+    #if BRUMO_KERNEL_FUSED_MULTIPLY_ADD
+    return _mm_fmsub_ps (_mm_set1_ps (2.0f), x, y);
+    #else
+    return _mm_sub_ps (_mm_add_ps (x, x), y);
+    #endif
+}
+
+// The same step for a register of channels.
+inline __m128 lowPassStep (__m128 u, __m128 a1, __m128 a2, __m128 a3, __m128& s1, __m128& s2) noexcept
+{
+    const auto e = _mm_sub_ps (u, s2);
+    const auto band = _mm_add_ps (_mm_mul_ps (a1, s1), _mm_mul_ps (a2, e));
+    const auto low = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (a2, s1)), _mm_mul_ps (a3, e));
+    s1 = twiceLess (band, s1);
+    s2 = twiceLess (low, s2);
+    return low;
+}
+#endif
+
 // Computed for every sample and then chosen, which keeps the loop free of
 // branches. A NaN is passed on as it came.
 inline float softLimit (float v) noexcept
@@ -337,19 +367,18 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         coefficient3[j] = g[j] * a2;
     }
 
-    alignas (32) float inputLeft[passLength], inputRight[passLength];
+    // Left and right interleaved, as the filter takes them.
+    alignas (32) float input[2 * passLength];
 
     for (int j = 0; j < n; ++j)
     {
         const auto drive = 1.0f + squishDrive * squish[j];
         const auto makeUp = squareRoot (drive);
-        inputLeft[j] = tanhApprox (drive * inLeft[j]) / makeUp;
-        inputRight[j] = tanhApprox (drive * inRight[j]) / makeUp;
+        input[2 * j] = tanhApprox (drive * inLeft[j]) / makeUp;
+        input[2 * j + 1] = tanhApprox (drive * inRight[j]) / makeUp;
     }
 
     alignas (32) float delayTime[passLength];
-    auto s1Left = state.filterS1Left, s2Left = state.filterS2Left;
-    auto s1Right = state.filterS1Right, s2Right = state.filterS2Right;
     auto delay = state.smoothedDelay;
     const auto firstWriteIndex = state.delayWriteIndex;
     auto writeIndex = firstWriteIndex;
@@ -357,9 +386,41 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     auto* delayLeft = settings.delayLeft;
     auto* delayRight = settings.delayRight;
 
+#if BRUMO_KERNEL_PAIRS
+    // Both channels' states in the low two lanes; every lane rounds as the
+    // scalar steps would.
+    auto s1 = _mm_setr_ps (state.filterS1Left, state.filterS1Right, 0.0f, 0.0f);
+    auto s2 = _mm_setr_ps (state.filterS2Left, state.filterS2Right, 0.0f, 0.0f);
+
     for (int j = 0; j < n; ++j)
     {
-        const auto uLeft = inputLeft[j], uRight = inputRight[j];
+        const auto u = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (input + 2 * j)));
+        const auto low = lowPassStep (u, _mm_set1_ps (coefficient1[j]), _mm_set1_ps (coefficient2[j]), _mm_set1_ps (coefficient3[j]), s1, s2);
+        const auto y = _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j])));
+        delayLeft[writeIndex] = _mm_cvtss_f32 (y);
+        delayRight[writeIndex] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+
+        delay = delay + (delayTarget[j] - delay) * delayFollow;
+        delayTime[j] = delay;
+
+        if (++writeIndex >= length)
+            writeIndex = 0;
+    }
+
+    alignas (16) float states[8];
+    _mm_store_ps (states, s1);
+    _mm_store_ps (states + 4, s2);
+    state.filterS1Left = states[0];
+    state.filterS1Right = states[1];
+    state.filterS2Left = states[4];
+    state.filterS2Right = states[5];
+#else
+    auto s1Left = state.filterS1Left, s2Left = state.filterS2Left;
+    auto s1Right = state.filterS1Right, s2Right = state.filterS2Right;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto uLeft = input[2 * j], uRight = input[2 * j + 1];
         const auto lowLeft = lowPassStep (uLeft, coefficient1[j], coefficient2[j], coefficient3[j], s1Left, s2Left);
         const auto lowRight = lowPassStep (uRight, coefficient1[j], coefficient2[j], coefficient3[j], s1Right, s2Right);
         delayLeft[writeIndex] = uLeft + (lowLeft - uLeft) * filterAmount[j];
@@ -376,6 +437,8 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     state.filterS2Left = s2Left;
     state.filterS1Right = s1Right;
     state.filterS2Right = s2Right;
+#endif
+
     state.smoothedDelay = delay;
     state.delayWriteIndex = writeIndex;
 
