@@ -42,7 +42,7 @@ float lfoShape (float phase, float bounce) noexcept
 
 // One pass's worth of values of a group of smoothers, one per sample each,
 // exactly as getNextValue gives them. A resting smoother's values are its
-// target, written again only when that changes. While any of them ramps,
+// target, written again only when that changes or more are needed. While any of them ramps,
 // all of them step in one loop, on copies that the compiler can keep in
 // registers (the smoothers themselves might alias the values written here),
 // so that their chains of additions overlap.
@@ -70,7 +70,7 @@ public:
             for (size_t k = 0; k < count; ++k)
             {
                 *smoothers[k] = ramps[k];
-                holdsTarget[k] = false;
+                targetCount[k] = 0;
             }
 
             return;
@@ -80,10 +80,10 @@ public:
         {
             const auto target = ramps[k].getTargetValue();
 
-            if (! holdsTarget[k] || ! juce::exactlyEqual (values[k][0], target))
+            if (targetCount[k] < numSamples || ! juce::exactlyEqual (values[k][0], target))
             {
-                std::fill (values[k].begin(), values[k].end(), target);
-                holdsTarget[k] = true;
+                std::fill (values[k].begin(), values[k].begin() + numSamples, target);
+                targetCount[k] = numSamples;
             }
         }
     }
@@ -92,7 +92,7 @@ public:
 
 private:
     std::array<std::array<float, passLength>, count> values;
-    std::array<bool, count> holdsTarget {};
+    std::array<int, count> targetCount {}; // leading values known to hold the target
 };
 } // namespace
 
