@@ -52,8 +52,8 @@ struct Kernel
     // Blends the wet signal with the dry input in left and right by mix,
     // applies the gain and the soft limiter, and writes the result over the
     // dry input. For a mono buffer right is null, and left receives the
-    // average of both results.
-    void (*outputPass) (const float* wetLeft, const float* wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept;
+    // average of both results. The wet signal may be used up on the way.
+    void (*outputPass) (float* wetLeft, float* wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept;
 };
 
 enum class KernelPath

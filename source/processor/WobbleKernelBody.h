@@ -487,55 +487,66 @@ void wetPass (RecursionState& state, const ChunkSettings& settings, const PassPa
     }
 }
 
-void outputPass (const float* __restrict wetLeft, const float* __restrict wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept
+// g (m wet + (1 - m) dry) over io, which holds the wet signal or the dry
+// one; returns the bit pattern of the largest magnitude, which orders like
+// the value.
+template <bool ioHoldsWet>
+uint32_t blend (float* io, const float* __restrict other, const float* __restrict mix, const float* __restrict gain, int n) noexcept
 {
-    const auto* dryRight = right != nullptr ? right : left;
+    uint32_t peakBits = 0;
 
-    for (int start = 0; start < numSamples; start += passLength)
+    for (int j = 0; j < n; ++j)
     {
-        const auto n = numSamples - start < passLength ? numSamples - start : passLength;
-        alignas (32) float outLeft[passLength], outRight[passLength];
-        uint32_t peakBits = 0; // of the largest magnitude, which orders like the value
-
-        for (int j = 0; j < n; ++j)
-        {
-            const auto m = mix[start + j];
-            const auto g = gain[start + j];
-            const auto l = g * (m * wetLeft[start + j] + (1.0f - m) * left[start + j]);
-            const auto r = g * (m * wetRight[start + j] + (1.0f - m) * dryRight[start + j]);
-            outLeft[j] = l;
-            outRight[j] = r;
-            const auto bitsL = floatToBits (l) & 0x7fffffffu;
-            const auto bitsR = floatToBits (r) & 0x7fffffffu;
-            const auto larger = bitsL > bitsR ? bitsL : bitsR;
-            peakBits = larger > peakBits ? larger : peakBits;
-        }
-
-        // The limiter leaves everything up to its knee alone, which is most
-        // passes of most music.
-        if (peakBits > floatToBits (limiterKnee))
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                outLeft[j] = softLimit (outLeft[j]);
-                outRight[j] = softLimit (outRight[j]);
-            }
-        }
-
-        if (right != nullptr)
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                left[start + j] = outLeft[j];
-                right[start + j] = outRight[j];
-            }
-        }
-        else
-        {
-            for (int j = 0; j < n; ++j)
-                left[start + j] = (outLeft[j] + outRight[j]) * 0.5f;
-        }
+        const auto wet = ioHoldsWet ? io[j] : other[j];
+        const auto dry = ioHoldsWet ? other[j] : io[j];
+        const auto v = gain[j] * (mix[j] * wet + (1.0f - mix[j]) * dry);
+        io[j] = v;
+        const auto bits = floatToBits (v) & 0x7fffffffu;
+        peakBits = bits > peakBits ? bits : peakBits;
     }
+
+    return peakBits;
+}
+
+void limit (float* __restrict values, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        values[j] = softLimit (values[j]);
+}
+
+// The limiter leaves everything up to its knee alone, which is most passes of
+// most music, so it runs only on passes that reach beyond.
+void outputPass (float* wetLeft, float* wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept
+{
+    const auto kneeBits = floatToBits (limiterKnee);
+
+    if (right != nullptr)
+    {
+        const auto peakLeft = blend<false> (left, wetLeft, mix, gain, numSamples);
+        const auto peakRight = blend<false> (right, wetRight, mix, gain, numSamples);
+
+        if (peakLeft > kneeBits || peakRight > kneeBits)
+        {
+            limit (left, numSamples);
+            limit (right, numSamples);
+        }
+
+        return;
+    }
+
+    // Both results of a mono buffer wait in the wet channels, each limited,
+    // until they are averaged into its one channel.
+    const auto peakLeft = blend<true> (wetLeft, left, mix, gain, numSamples);
+    const auto peakRight = blend<true> (wetRight, left, mix, gain, numSamples);
+
+    if (peakLeft > kneeBits || peakRight > kneeBits)
+    {
+        limit (wetLeft, numSamples);
+        limit (wetRight, numSamples);
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        left[j] = (wetLeft[j] + wetRight[j]) * 0.5f;
 }
 } // namespace
 
