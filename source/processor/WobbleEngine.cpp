@@ -105,7 +105,9 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     wetBuffer.clear();
 
     delayLength = juce::jmax ((int) std::ceil (maxDelaySeconds * sampleRate), minDelaySamples) + delayGuardSamples;
-    delayBuffer.setSize (2, delayLength);
+    // One sample more than the line holds, kept equal to its first sample,
+    // so that an interpolated read never wraps between its two samples.
+    delayBuffer.setSize (2, delayLength + 1);
     delayBuffer.clear();
 
     delayWriteIndex = 0;

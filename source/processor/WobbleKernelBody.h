@@ -319,7 +319,7 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         sine[j] = sineApprox (twoPi * phase[j]);
 
     alignas (32) float modulation[passLength], delayTarget[passLength], filterAmount[passLength];
-    alignas (32) float gainLeft[passLength], gainRight[passLength];
+    alignas (32) float gains[2 * passLength]; // left and right interleaved
     const auto restingDelay = settings.restingDelay;
     const auto delaySwing = settings.delaySwing;
 
@@ -333,8 +333,8 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         delayTarget[j] = restingDelay + delaySwing * h;
 
         const auto level = 1.0f - levelDip * depth[j] * (0.5f * lfo + 0.5f);
-        gainLeft[j] = level * (1.0f - balanceSwing * h);
-        gainRight[j] = level * (1.0f + balanceSwing * h);
+        gains[2 * j] = level * (1.0f - balanceSwing * h);
+        gains[2 * j + 1] = level * (1.0f + balanceSwing * h);
 
         const auto fullFilter = filterDepthScale * depth[j];
         filterAmount[j] = fullFilter < 1.0f ? fullFilter : 1.0f;
@@ -397,8 +397,12 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         const auto u = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (input + 2 * j)));
         const auto low = lowPassStep (u, _mm_set1_ps (coefficient1[j]), _mm_set1_ps (coefficient2[j]), _mm_set1_ps (coefficient3[j]), s1, s2);
         const auto y = _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j])));
-        delayLeft[writeIndex] = _mm_cvtss_f32 (y);
-        delayRight[writeIndex] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+        const auto yLeft = _mm_cvtss_f32 (y), yRight = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
+        const auto mirror = writeIndex == 0 ? length : writeIndex;
+        delayLeft[writeIndex] = yLeft;
+        delayRight[writeIndex] = yRight;
+        delayLeft[mirror] = yLeft;
+        delayRight[mirror] = yRight;
 
         delay = delay + (delayTarget[j] - delay) * delayFollow;
         delayTime[j] = delay;
@@ -423,8 +427,13 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         const auto uLeft = input[2 * j], uRight = input[2 * j + 1];
         const auto lowLeft = lowPassStep (uLeft, coefficient1[j], coefficient2[j], coefficient3[j], s1Left, s2Left);
         const auto lowRight = lowPassStep (uRight, coefficient1[j], coefficient2[j], coefficient3[j], s1Right, s2Right);
-        delayLeft[writeIndex] = uLeft + (lowLeft - uLeft) * filterAmount[j];
-        delayRight[writeIndex] = uRight + (lowRight - uRight) * filterAmount[j];
+        const auto yLeft = uLeft + (lowLeft - uLeft) * filterAmount[j];
+        const auto yRight = uRight + (lowRight - uRight) * filterAmount[j];
+        const auto mirror = writeIndex == 0 ? length : writeIndex;
+        delayLeft[writeIndex] = yLeft;
+        delayRight[writeIndex] = yRight;
+        delayLeft[mirror] = yLeft;
+        delayRight[mirror] = yRight;
 
         delay = delay + (delayTarget[j] - delay) * delayFollow;
         delayTime[j] = delay;
@@ -442,7 +451,11 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     state.smoothedDelay = delay;
     state.delayWriteIndex = writeIndex;
 
-    alignas (32) int index0[passLength], index1[passLength];
+    // The reads. A position that rounds up to the length reads index 0 (the
+    // fraction is taken before wrapping, so it is not a far extrapolation),
+    // and the sample after the last is the mirror of the first, so the two
+    // samples of a read always lie side by side.
+    alignas (32) int index0[passLength];
     alignas (32) float fraction[passLength];
     const auto lengthAsFloat = (float) length;
 
@@ -452,22 +465,32 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         const auto sampleIndex = unwrapped >= length ? unwrapped - length : unwrapped;
         const auto position = (float) sampleIndex - delayTime[j];
         const auto readPosition = position < 0.0f ? position + lengthAsFloat : position;
-
-        // The fraction is taken before wrapping: a position that rounds up
-        // to the length reads index 0, not a far extrapolation past it.
         const auto whole = (int) readPosition;
         fraction[j] = readPosition - (float) whole;
-        const auto i0 = whole >= length ? whole - length : whole;
-        index0[j] = i0;
-        index1[j] = i0 + 1 < length ? i0 + 1 : 0;
+        index0[j] = whole >= length ? whole - length : whole;
     }
 
+#if BRUMO_KERNEL_PAIRS
     for (int j = 0; j < n; ++j)
     {
-        const auto i0 = index0[j], i1 = index1[j];
-        wetLeft[j] = (delayLeft[i0] + (delayLeft[i1] - delayLeft[i0]) * fraction[j]) * gainLeft[j];
-        wetRight[j] = (delayRight[i0] + (delayRight[i1] - delayRight[i0]) * fraction[j]) * gainRight[j];
+        const auto i0 = index0[j];
+        const auto left = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (delayLeft + i0)));
+        const auto right = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (delayRight + i0)));
+        const auto first = _mm_unpacklo_ps (left, right); // left 0, right 0, left 1, right 1
+        const auto second = _mm_movehl_ps (first, first);
+        const auto delayed = _mm_add_ps (first, _mm_mul_ps (_mm_sub_ps (second, first), _mm_set1_ps (fraction[j])));
+        const auto wet = _mm_mul_ps (delayed, _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (gains + 2 * j))));
+        wetLeft[j] = _mm_cvtss_f32 (wet);
+        wetRight[j] = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
     }
+#else
+    for (int j = 0; j < n; ++j)
+    {
+        const auto i0 = index0[j];
+        wetLeft[j] = (delayLeft[i0] + (delayLeft[i0 + 1] - delayLeft[i0]) * fraction[j]) * gains[2 * j];
+        wetRight[j] = (delayRight[i0] + (delayRight[i0 + 1] - delayRight[i0]) * fraction[j]) * gains[2 * j + 1];
+    }
+#endif
 }
 
 void wetPass (RecursionState& state, const ChunkSettings& settings, const PassParameters& parameters, const float* inLeft, const float* inRight, float* wetLeft, float* wetRight, int numSamples) noexcept
