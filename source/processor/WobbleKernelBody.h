@@ -367,15 +367,29 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         coefficient3[j] = g[j] * a2;
     }
 
+    alignas (32) float drive[passLength], makeUp[passLength];
+
+    for (int j = 0; j < n; ++j)
+    {
+        drive[j] = 1.0f + squishDrive * squish[j];
+        makeUp[j] = squareRoot (drive[j]);
+    }
+
+    alignas (32) float saturatedLeft[passLength], saturatedRight[passLength];
+
+    for (int j = 0; j < n; ++j)
+        saturatedLeft[j] = tanhApprox (drive[j] * inLeft[j]);
+
+    for (int j = 0; j < n; ++j)
+        saturatedRight[j] = tanhApprox (drive[j] * inRight[j]);
+
     // Left and right interleaved, as the filter takes them.
     alignas (32) float input[2 * passLength];
 
     for (int j = 0; j < n; ++j)
     {
-        const auto drive = 1.0f + squishDrive * squish[j];
-        const auto makeUp = squareRoot (drive);
-        input[2 * j] = tanhApprox (drive * inLeft[j]) / makeUp;
-        input[2 * j + 1] = tanhApprox (drive * inRight[j]) / makeUp;
+        input[2 * j] = saturatedLeft[j] / makeUp[j];
+        input[2 * j + 1] = saturatedRight[j] / makeUp[j];
     }
 
     alignas (32) float delayTime[passLength];
