@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (tests and benchmarks included) and runs every test with
-# CTest under a virtual X display, then runs the concurrency, bad-input and
-# editor-lifetime tests again under ThreadSanitizer and AddressSanitizer.
+# CTest under a virtual X display, then runs the concurrency tests again under
+# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime and
+# host-level tests (with the bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -38,5 +39,8 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp print_suppressions=0"
     sanitized_run thread BrumoStateStressTests
-    sanitized_run address BrumoFuzzTests BrumoEditorLifetimeTests
+    # The host tests load the bundle built with the same sanitizer, so the
+    # wrapper's code is checked too; the preset and state tests matter most
+    # where they would crash.
+    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoEditorLifetimeTests BrumoHostTests
 fi

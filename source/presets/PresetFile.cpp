@@ -1,4 +1,5 @@
 #include "presets/PresetFile.h"
+#include "presets/DocumentGate.h"
 
 #include <cmath>
 #include <limits>
@@ -61,37 +62,26 @@ bool isWellFormedUtf8 (const juce::uint8* bytes, size_t numBytes)
 
 // Text that is not UTF-8 (a file saved by hand in an 8-bit code page) is
 // taken byte for byte as Latin-1, up to a zero byte as any string would be.
+// Encoded as UTF-8 in one pass: appending to a String character by character
+// measures it each time, which takes minutes for a large file.
 juce::String fromEightBitText (const juce::uint8* bytes, size_t numBytes)
 {
-    juce::String text;
-    text.preallocateBytes (numBytes * 2);
+    juce::MemoryOutputStream utf8 (numBytes * 2);
 
     for (size_t i = 0; i < numBytes && bytes[i] != 0; ++i)
-        text += (juce::juce_wchar) bytes[i];
-
-    return text;
-}
-
-bool hasStrayProcessingInstruction (const juce::String& text)
-{
-    auto body = text.trimStart();
-
-    if (body.startsWithChar (0xfeff)) // a byte-order mark read as text
-        body = body.substring (1).trimStart();
-
-    auto from = 0;
-
-    if (body.startsWith ("<?xml"))
     {
-        const auto endOfDeclaration = body.indexOf ("?>");
-
-        if (endOfDeclaration < 0)
-            return true;
-
-        from = endOfDeclaration + 2;
+        if (bytes[i] < 0x80)
+        {
+            utf8.writeByte ((char) bytes[i]);
+        }
+        else
+        {
+            utf8.writeByte ((char) (0xc0 | (bytes[i] >> 6)));
+            utf8.writeByte ((char) (0x80 | (bytes[i] & 0x3f)));
+        }
     }
 
-    return body.indexOf (from, "<?") >= 0;
+    return utf8.toUTF8();
 }
 } // namespace
 
@@ -100,7 +90,7 @@ namespace PresetFile
 
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
 {
-    if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
+    if (data == nullptr || numBytes == 0 || numBytes > DocumentGate::maxDocumentBytes)
         return nullptr;
 
     const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -123,7 +113,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
                                                   : fromEightBitText (bytes, numBytes);
     }
 
-    if (hasStrayProcessingInstruction (text))
+    if (! DocumentGate::admits (text))
         return nullptr;
 
     return juce::parseXML (text);
@@ -131,8 +121,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
 
 juce::ValueTree read (const juce::File& file)
 {
-    // A folder that bears a preset's name counts as missing.
-    if (! file.existsAsFile())
+    // A folder that bears a preset's name counts as missing; a file far
+    // larger than any preset is not read at all.
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) DocumentGate::maxDocumentBytes)
         return {};
 
     juce::MemoryBlock data;
@@ -179,6 +170,11 @@ bool write (const juce::File& target, const juce::ValueTree& tree)
 
     juce::MemoryOutputStream text;
     xml->writeTo (text, {});
+
+    // What could not be read back is not written.
+    if (text.getDataSize() > DocumentGate::maxDocumentBytes)
+        return false;
+
     return replaceAtomically (target, text.getData(), text.getDataSize());
 }
 

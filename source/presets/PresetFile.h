@@ -20,13 +20,11 @@ inline constexpr const char* idProperty = "id";
 inline constexpr const char* valueProperty = "value";
 
 // Parses a document of ours from its bytes: UTF-8 (with or without a
-// byte-order mark), UTF-16 with one, and anything else as 8-bit text. It
-// keeps from the framework's parser what sends it astray: text that is not
-// well-formed UTF-8 never reaches it as such (its decoder and its pointer
-// steps read a broken sequence differently, so a step can pass the
-// terminator), and a processing instruction other than the leading
-// declaration is refused (our documents hold none, and the parser never
-// returns from one followed by text inside an element: "<a><?x?>b</a>").
+// byte-order mark), UTF-16 with one, and anything else as 8-bit text. Text
+// that is not well-formed UTF-8 never reaches the framework's parser as such
+// (its decoder and its pointer steps read a broken sequence differently, so a
+// step can pass the terminator), and what DocumentGate refuses (too large, a
+// document type, stray processing instructions, too many tags) is not parsed.
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes);
 
 // The tree a preset file holds; invalid when the path is not a file, the
@@ -42,7 +40,8 @@ std::optional<float> toStoredValue (const juce::var& value);
 std::optional<float> findStoredValue (const juce::ValueTree& tree, const juce::String& paramID);
 
 // Writes the tree as an XML document (default text format: UTF-8
-// declaration, lines wrapped at 60 characters, "\r\n" line ends).
+// declaration, lines wrapped at 60 characters, "\r\n" line ends). A document
+// larger than parse takes in is not written.
 bool write (const juce::File& target, const juce::ValueTree& tree);
 
 // Replaces target with these bytes through a hidden temporary file beside

@@ -43,6 +43,13 @@ void BrumoAudioProcessor::setCurrentPreset (const juce::String& name, bool isFac
 }
 
 //==============================================================================
+void BrumoAudioProcessor::setParameterNotifyingHost (const juce::String& paramID, float plainValue)
+{
+    // convertTo0to1 snaps the value into the parameter's range.
+    if (auto* parameter = apvts.getParameter (paramID))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
 bool BrumoAudioProcessor::loadPresetFile (const juce::File& file, bool isFactory)
 {
     const auto preset = PresetFile::read (file);
@@ -50,29 +57,18 @@ bool BrumoAudioProcessor::loadPresetFile (const juce::File& file, bool isFactory
     if (! preset.isValid())
         return false;
 
+    // A parameter the file does not mention is set to what it holds.
+    for (const auto& id : getParameterIDs())
+        if (const auto* raw = apvts.getRawParameterValue (id))
+            setParameterNotifyingHost (id, PresetFile::findStoredValue (preset, id).value_or (raw->load()));
+
+    auto name = preset.getProperty (PresetFile::presetNameProperty).toString();
+
+    if (name.isEmpty())
+        name = file.getFileNameWithoutExtension();
+
     {
         const juce::ScopedLock lock (stateLock);
-
-        for (const auto& id : getParameterIDs())
-        {
-            auto* parameter = apvts.getParameter (id);
-
-            if (parameter == nullptr)
-                continue;
-
-            // A parameter the file does not mention is set to what it holds.
-            const auto value = PresetFile::findStoredValue (preset, id)
-                                   .value_or (apvts.getRawParameterValue (id)->load());
-
-            // convertTo0to1 snaps the value into the parameter's range.
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        auto name = preset.getProperty (PresetFile::presetNameProperty).toString();
-
-        if (name.isEmpty())
-            name = file.getFileNameWithoutExtension();
-
         setCurrentPreset (name, isFactory);
         apvts.state.setProperty (PresetFile::presetNameProperty, name, nullptr);
         apvts.state.setProperty (PresetFile::presetIsFactoryProperty, isFactory, nullptr);

@@ -29,6 +29,12 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;
 
+    // The host's bypass: the engine keeps running, so nothing stale is heard
+    // when the bypass ends, and the output crossfades between the processed
+    // and the dry signal over the smoothing time at both switches.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlockBypassed;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -87,8 +93,16 @@ public:
 
 private:
     //==============================================================================
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void processChunkCrossfaded (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void setCurrentPreset (const juce::String& name, bool isFactory);
+
+    // Sets a parameter to a plain value (snapped into its range) and tells the
+    // host. Never called with a lock of ours held: telling the host may take
+    // the host's own locks, which its save thread can hold while it waits for
+    // ours in getStateInformation.
+    void setParameterNotifyingHost (const juce::String& paramID, float plainValue);
 
     //==============================================================================
     // Wobble engine state (audio thread, and prepareToPlay)
@@ -104,6 +118,8 @@ private:
     int maxChunkSize = 0;
     juce::AudioBuffer<float> wetBuffer;
     juce::SmoothedValue<float> wobbleSmoothed, mixSmoothed, gainSmoothed, squishSmoothed, bounceSmoothed;
+    juce::SmoothedValue<float> bypassSmoothed;           // 0 processed, 1 bypassed
+    juce::AudioBuffer<float> dryBuffer;                  // one chunk of the host's input, while crossfading
     const brumo::wobble::Kernel* wobbleKernel = nullptr; // the inner loops for this CPU, set in prepareToPlay
 
     //==============================================================================
@@ -115,9 +131,10 @@ private:
 
     // Serialises the host's state calls with the preset store's own work on
     // the live parameter tree (its handle and root properties are not
-    // thread-safe) and on the parameters. Held on the message thread and on
-    // the host's state thread, never on the audio thread; taken before
-    // presetInfoLock when both are needed.
+    // thread-safe). Held on the message thread and on the host's state thread,
+    // never on the audio thread and never while a parameter changes (see
+    // setParameterNotifyingHost); taken before presetInfoLock when both are
+    // needed.
     juce::CriticalSection stateLock;
 
     //==============================================================================

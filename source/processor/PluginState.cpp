@@ -1,20 +1,64 @@
 #include "BrumoAudioProcessor.h"
 #include "presets/PresetFile.h"
 
+#include <array>
+
 namespace
 {
 // The preset a state names when it names none.
 constexpr const char* defaultPresetName = "Init";
 
-// A NaN would pass every range check on its way into a parameter; a
-// "value" that reads as NaN is dropped, so the framework restores that
-// parameter as it restores one whose value is missing.
-void dropUnreadableValues (juce::ValueTree& state)
+constexpr size_t numParameters = 7;
+
+// The values a restored tree gives the parameters, taken as the framework's
+// replaceState takes them: from every child whose "id" names a parameter, the
+// last one winning, its "value"; the default for a child without one (or with
+// one that reads as NaN, which would pass every range check on its way in)
+// and for a parameter that no child names. In the tree itself each of them
+// holds the parameter's present value instead, a child being added for a
+// parameter it lacks, so that swapping the tree in changes no parameter, and
+// so reaches no host, while stateLock is held; the restored values are
+// applied after it.
+using RestoredValues = std::array<float, numParameters>;
+
+RestoredValues takeRestoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
 {
+    const auto& ids = BrumoAudioProcessor::getParameterIDs();
+    RestoredValues values {};
+    std::array<bool, numParameters> named {};
+
+    const auto defaultOf = [&apvts] (const juce::String& id) {
+        const auto* parameter = apvts.getParameter (id);
+        return parameter->convertFrom0to1 (parameter->getDefaultValue());
+    };
+
     for (auto child : state)
-        if (child.hasProperty (PresetFile::valueProperty)
-            && ! PresetFile::toStoredValue (child.getProperty (PresetFile::valueProperty)).has_value())
-            child.removeProperty (PresetFile::valueProperty, nullptr);
+    {
+        const auto index = ids.indexOf (child.getProperty (PresetFile::idProperty).toString());
+
+        if (index < 0)
+            continue;
+
+        const auto stored = child.hasProperty (PresetFile::valueProperty)
+                                ? PresetFile::toStoredValue (child.getProperty (PresetFile::valueProperty))
+                                : std::nullopt;
+
+        values[(size_t) index] = stored.value_or (defaultOf (ids[index]));
+        named[(size_t) index] = true;
+        child.setProperty (PresetFile::valueProperty, apvts.getRawParameterValue (ids[index])->load(), nullptr);
+    }
+
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        if (named[i])
+            continue;
+
+        const auto& id = ids[(int) i];
+        values[i] = defaultOf (id);
+        state.appendChild (juce::ValueTree ("PARAM", { { PresetFile::idProperty, id }, { PresetFile::valueProperty, apvts.getRawParameterValue (id)->load() } }), nullptr);
+    }
+
+    return values;
 }
 
 // The framework's binary XML block (copyXmlToBinary): magic number and text
@@ -34,6 +78,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (textLength <= 0)
         return nullptr;
 
+    // Bytes after the text (a trailer some wrappers leave) are not ours; a
+    // text longer than any document of ours is refused unread by parse.
     const auto available = sizeInBytes - binaryXmlHeaderSize;
     return PresetFile::parse (juce::addBytesToPointer (data, binaryXmlHeaderSize), (size_t) juce::jmin (available, textLength));
 }
@@ -70,17 +116,14 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 {
     const auto xml = parseStateBlock (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (xml == nullptr || ! xml->hasTagName (PresetFile::stateType))
         return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    const auto restored = takeRestoredValues (state, apvts);
 
     {
         const juce::ScopedLock lock (stateLock);
-
-        if (! xml->hasTagName (apvts.state.getType().toString()))
-            return;
-
-        auto state = juce::ValueTree::fromXml (*xml);
-        dropUnreadableValues (state);
         apvts.replaceState (state);
 
         auto name = apvts.state.getProperty (PresetFile::presetNameProperty).toString();
@@ -90,6 +133,12 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
         setCurrentPreset (name, apvts.state.getProperty (PresetFile::presetIsFactoryProperty, true));
     }
+
+    const auto& ids = getParameterIDs();
+
+    for (size_t i = 0; i < restored.size(); ++i)
+        if (! juce::approximatelyEqual (restored[i], apvts.getRawParameterValue (ids[(int) i])->load()))
+            setParameterNotifyingHost (ids[(int) i], restored[i]);
 
     // The snapshot is message-thread state: it is rebuilt there, from the
     // name that is current when the call runs. The weak reference's master

@@ -103,6 +103,8 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
 
     wetBuffer.setSize (2, maxChunkSize);
     wetBuffer.clear();
+    dryBuffer.setSize (2, maxChunkSize);
+    dryBuffer.clear();
 
     delayLength = juce::jmax ((int) std::ceil (maxDelaySeconds * sampleRate), minDelaySamples) + delayGuardSamples;
     // One sample more than the line holds, kept equal to its first sample,
@@ -127,10 +129,23 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     resetTo (squishSmoothed, squishParam->load());
     resetTo (bounceSmoothed, bounceParam->load());
 
+    // A host that prepares again while bypassed stays bypassed, with no fade.
+    resetTo (bypassSmoothed, bypassSmoothed.getTargetValue());
+
     wobbleKernel = &brumo::wobble::kernelFor (brumo::wobble::selectedPath());
 }
 
 void BrumoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void BrumoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void BrumoAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -145,8 +160,42 @@ void BrumoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0)
                 hostBpm = *bpm;
 
+    bypassSmoothed.setTargetValue (bypassed ? 1.0f : 0.0f);
+
     for (int start = 0; start < numSamples; start += maxChunkSize)
-        processChunk (buffer, start, juce::jmin (maxChunkSize, numSamples - start));
+    {
+        const auto chunkSize = juce::jmin (maxChunkSize, numSamples - start);
+
+        if (bypassSmoothed.isSmoothing() || bypassed)
+            processChunkCrossfaded (buffer, start, chunkSize);
+        else
+            processChunk (buffer, start, chunkSize);
+    }
+}
+
+void BrumoAudioProcessor::processChunkCrossfaded (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    // Channels 0 and 1 are the ones the engine writes; a mono buffer has one.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, startSample, numSamples);
+
+    // The engine runs on while bypassed, so its delay line and filters hold
+    // the present input, not a stale one, when the bypass ends.
+    processChunk (buffer, startSample, numSamples);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const auto bypass = bypassSmoothed.getNextValue();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // Written so that a full bypass passes the input bit for bit.
+            auto* out = buffer.getWritePointer (ch, startSample);
+            out[j] = (1.0f - bypass) * out[j] + bypass * dryBuffer.getSample (ch, j);
+        }
+    }
 }
 
 void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept

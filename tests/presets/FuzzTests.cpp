@@ -1,3 +1,5 @@
+#include "HostileDocuments.h"
+#include "Mutator.h"
 #include "PresetTestUtilities.h"
 
 #include <cmath>
@@ -5,151 +7,11 @@
 using namespace brumo::test;
 
 // Bounded fuzzing of the two parsers of outside data, the saved state and
-// preset files: valid inputs mutated in the manner of a coverage fuzzer
-// (byte flips, tokens of the format spliced in, cuts, repeats), with a fixed
-// seed so that a failure can be replayed.
+// preset files, on the class: valid and hostile inputs mutated in the manner
+// of a coverage fuzzer, with a fixed seed so that a failure can be replayed.
+// tests/host/HostFuzzTests.cpp does the same through the built bundle.
 namespace
 {
-// A longer or different run by hand: BRUMO_FUZZ_ITERATIONS, BRUMO_FUZZ_SEED.
-juce::int64 fuzzSeed() { return juce::SystemStats::getEnvironmentVariable ("BRUMO_FUZZ_SEED", "24301").getLargeIntValue(); }
-
-int fuzzIterations (int byDefault)
-{
-    return juce::SystemStats::getEnvironmentVariable ("BRUMO_FUZZ_ITERATIONS", juce::String (byDefault)).getIntValue();
-}
-
-// Pieces of the format and of number syntax that random bytes rarely make.
-const char* const dictionary[] = {
-    "nan",
-    "-nan",
-    "inf",
-    "-inf",
-    "1e39",
-    "-1e39",
-    "1e-45",
-    "1e308",
-    "-0",
-    "0x1p3",
-    "3.",
-    ".5e",
-    "<",
-    ">",
-    "/>",
-    "</",
-    "\"",
-    "'",
-    "=",
-    "&",
-    "&amp;",
-    "&#0;",
-    "&#x110000;",
-    "&bogus;",
-    "<!--",
-    "-->",
-    "<![CDATA[",
-    "]]>",
-    "<?xml version=\"1.0\"?>",
-    "<!DOCTYPE x>",
-    "<PARAM id=\"wobble\" value=\"",
-    "<PARAM id=\"rate\" value=\"9\"/>",
-    "id=\"gain\"",
-    "value=\"",
-    "presetName=\"",
-    "presetIsFactory=\"",
-    "BrumoState",
-    "PARAM",
-    "\xC3",
-    "\xFF\xFE",
-    "\xE2\x80",
-};
-
-juce::String randomToken (juce::Random& random)
-{
-    return juce::CharPointer_UTF8 (dictionary[random.nextInt ((int) std::size (dictionary))]);
-}
-
-juce::MemoryBlock mutate (const juce::MemoryBlock& seed, juce::Random& random)
-{
-    juce::MemoryBlock data (seed);
-    const auto rounds = 1 + random.nextInt (4);
-
-    for (int round = 0; round < rounds; ++round)
-    {
-        const auto size = (int) data.getSize();
-        const auto at = size > 0 ? random.nextInt (size) : 0;
-
-        switch (random.nextInt (6))
-        {
-            case 0: // flip bits
-                if (size > 0)
-                    data[(size_t) at] ^= (char) (1 << random.nextInt (8));
-                break;
-
-            case 1: // a random byte
-                if (size > 0)
-                    data[(size_t) at] = (char) random.nextInt (256);
-                break;
-
-            case 2: // splice in a token
-            {
-                const auto token = randomToken (random);
-                data.insert (token.toRawUTF8(), token.getNumBytesAsUTF8(), (size_t) at);
-                break;
-            }
-
-            case 3: // replace a number the format holds with a token
-            {
-                auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), size);
-                const auto value = text.indexOf (random.nextInt (juce::jmax (1, size)), "value=\"");
-
-                if (value >= 0)
-                {
-                    const auto start = value + 7;
-                    const auto end = text.indexOfChar (start, '"');
-                    text = text.replaceSection (start, end >= 0 ? end - start : 0, randomToken (random));
-                    data.replaceAll (text.toRawUTF8(), text.getNumBytesAsUTF8());
-                }
-                break;
-            }
-
-            case 4: // cut
-                data.setSize ((size_t) at);
-                break;
-
-            default: // repeat a slice
-            {
-                const auto length = juce::jmin (size - at, 1 + random.nextInt (64));
-
-                if (length > 0)
-                {
-                    const juce::MemoryBlock slice (juce::addBytesToPointer (data.getData(), at), (size_t) length);
-                    data.insert (slice.getData(), slice.getSize(), (size_t) random.nextInt (size + 1));
-                }
-                break;
-            }
-        }
-    }
-
-    return data;
-}
-
-juce::MemoryBlock garbage (juce::Random& random)
-{
-    juce::MemoryBlock data ((size_t) random.nextInt (300));
-
-    for (size_t i = 0; i < data.getSize(); ++i)
-        data[i] = (char) random.nextInt (256);
-
-    // Now and then with a valid header, so the text gets parsed.
-    if (data.getSize() >= 8 && random.nextBool())
-    {
-        const juce::uint32 header[] = { 0x21324356, (juce::uint32) data.getSize() - 8 };
-        data.copyFrom (header, 0, sizeof (header));
-    }
-
-    return data;
-}
-
 // Whatever came in, each parameter holds a value of its range, and the
 // preset bookkeeping holds numbers.
 ::testing::AssertionResult parametersAreSane (const BrumoAudioProcessor& processor)
@@ -186,6 +48,9 @@ TEST_F (Fuzz, SetStateInformationSurvivesBadBlocks)
     seeds.push_back (saveState (processor));
     seeds.push_back (stateBlock (presetDocument ({ { "presetName", "Hand" }, { "extra", "kept" } },
                                                  { { "rate", "7" }, { "freeRate", "11.5" }, { "gain", "-24" } })));
+
+    for (const auto& hostile : hostileSeeds())
+        seeds.push_back (stateBlock (hostile.toString()));
 
     juce::Random random (fuzzSeed());
     const auto iterations = fuzzIterations (3000);
@@ -239,6 +104,9 @@ TEST_F (Fuzz, PresetFilesSurviveBadText)
         ASSERT_TRUE (file.loadFileAsData (data));
         seeds.push_back (data);
     }
+
+    for (const auto& hostile : hostileSeeds())
+        seeds.push_back (hostile);
 
     const auto target = processor.getUserPresetsFolder().getChildFile ("Fuzz.brumopreset");
     juce::Random random (fuzzSeed());

@@ -10,23 +10,6 @@ protected:
     BrumoAudioProcessor processor;
 };
 
-// A state document written by hand, with every parameter at the given values.
-juce::String stateDocument (const std::vector<std::pair<const char*, const char*>>& rootAttributes,
-                            const float (&values)[7],
-                            const char* rootTag = "BrumoState")
-{
-    std::vector<juce::String> texts;
-
-    for (const auto v : values)
-        texts.push_back (juce::String (v));
-
-    std::vector<ParamText> params;
-
-    for (int i = 0; i < 7; ++i)
-        params.push_back ({ parameterIDs[i], texts[(size_t) i].toRawUTF8() });
-
-    return presetDocument (rootAttributes, params, rootTag);
-}
 } // namespace
 
 TEST_F (PluginState, RoundTripIntoAFreshProcessor)
@@ -275,10 +258,37 @@ TEST_F (PluginState, DestroyingTheProcessorRightAfterARestoreIsSafe)
         doomed.reset();
     }
 
-    // The posted rebuilds run after the processors have gone and find nothing.
+    // The posted rebuilds run after the processors have gone and find
+    // nothing; what a use after free would do there, AddressSanitizer sees
+    // (this executable runs under it in CI).
     drainPostedCalls();
+}
 
-    BrumoAudioProcessor survivor;
-    EXPECT_EQ (survivor.getCurrentPresetName(), "Init");
-    EXPECT_TRUE (survivor.isPresetUnchanged());
+// A restore takes the values as the framework's replaceState does, though it
+// applies them itself: the last child naming a parameter wins, one without a
+// value and a parameter without a child take the default, and children that
+// name no parameter stay in the tree, so a state from a later version keeps
+// them when saved again.
+TEST_F (PluginState, RestoreTakesValuesAsTheFrameworkDoes)
+{
+    setAll (processor, otherValues);
+
+    const auto document = presetDocument ({ { "presetName", "Later" } },
+                                          { { "wobble", "0.1" },
+                                            { "wobble", "0.2" },
+                                            { "mix", nullptr },
+                                            { "future", "0.7" } });
+    restoreState (processor, stateBlock (document));
+
+    float expected[7];
+    std::copy (std::begin (defaultValues), std::end (defaultValues), expected);
+    expected[0] = 0.2f; // the second wobble
+    expectAll (processor, expected);
+
+    const auto saved = juce::parseXML (stateText (saveState (processor)));
+    ASSERT_NE (saved, nullptr);
+    const auto* future = saved->getChildByAttribute ("id", "future");
+    ASSERT_NE (future, nullptr);
+    EXPECT_EQ (future->getStringAttribute ("value"), "0.7");
+    EXPECT_NEAR (storedValues (*saved).at ("wobble"), 0.2f, valueTolerance);
 }

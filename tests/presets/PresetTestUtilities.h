@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BrumoAudioProcessor.h"
+#include "StateFormat.h"
 #include "TestSupport.h"
 
 #include <cstring>
@@ -91,40 +92,28 @@ inline juce::String presetDocument (const std::vector<std::pair<const char*, con
     return text + "</" + rootTag + ">\r\n";
 }
 
+// A state document written by hand, with every parameter at the given values.
+inline juce::String stateDocument (const std::vector<std::pair<const char*, const char*>>& rootAttributes,
+                                   const float (&values)[7],
+                                   const char* rootTag = "BrumoState")
+{
+    std::vector<juce::String> texts;
+
+    for (const auto v : values)
+        texts.push_back (juce::String (v));
+
+    std::vector<ParamText> params;
+
+    for (int i = 0; i < 7; ++i)
+        params.push_back ({ parameterIDs[i], texts[(size_t) i].toRawUTF8() });
+
+    return presetDocument (rootAttributes, params, rootTag);
+}
 inline juce::File writeFile (const juce::File& file, const juce::String& text)
 {
     file.getParentDirectory().createDirectory();
     file.replaceWithText (text);
     return file;
-}
-
-// The framework's binary XML block, built from its layout: magic number
-// 0x21324356 and the text's byte count, both 32-bit little-endian, then the
-// UTF-8 text and a terminating zero.
-inline juce::MemoryBlock stateBlock (const juce::String& xmlText)
-{
-    const auto* utf8 = xmlText.toRawUTF8();
-    const auto length = (juce::uint32) std::strlen (utf8);
-    juce::MemoryBlock block;
-    const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
-                                    juce::ByteOrder::swapIfBigEndian (length) };
-    block.append (header, sizeof (header));
-    block.append (utf8, length + 1);
-    return block;
-}
-
-// The XML text of such a block; empty when the block is not one.
-inline juce::String stateText (const juce::MemoryBlock& block)
-{
-    if (block.getSize() < 9 || juce::ByteOrder::littleEndianInt (block.getData()) != 0x21324356)
-        return {};
-
-    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (block.getData(), 4));
-
-    if ((size_t) length + 9 != block.getSize() || static_cast<const char*> (block.getData())[8 + length] != 0)
-        return {};
-
-    return juce::String::fromUTF8 (juce::addBytesToPointer (static_cast<const char*> (block.getData()), 8), (int) length);
 }
 
 inline juce::MemoryBlock saveState (BrumoAudioProcessor& processor)

@@ -1,7 +1,10 @@
 #include "PresetTestUtilities.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 using namespace brumo::test;
@@ -29,7 +32,99 @@ void expectConsistent (const juce::String& name, bool isFactory)
     ASSERT_NE (found, kindOf.end()) << name;
     EXPECT_EQ (isFactory, found->second) << name;
 }
+
+// A host whose save thread holds the host's own lock while it asks for the
+// state, and whose edit callback (a VST3 host's performEdit, which the
+// wrapper calls from this listener callback on the message thread) takes the
+// same lock. A lock of ours held around the edit deadlocks it: the message
+// thread waits for the host's lock, the save thread for ours. The callback
+// gives up after a while instead of waiting for ever, and says so.
+class LockingHost : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        editArrived = true;
+
+        if (gaveUp)
+            return;
+
+        // Polled rather than a timed wait, which ThreadSanitizer cannot follow.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (! hostLock.try_lock())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                gaveUp = true;
+                return;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        hostLock.unlock();
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::mutex hostLock;
+    std::atomic<bool> editArrived { false }, gaveUp { false };
+};
 } // namespace
+
+TEST_F (StateStress, NoLockOfOursIsHeldWhileTheHostHearsOfAnEdit)
+{
+    const auto preset = writeFile (processor.getUserPresetsFolder().getChildFile ("Beta.brumopreset"),
+                                   presetDocument ({ { "presetName", "Beta" } }, { { "wobble", "0.9" }, { "gain", "-12" } }));
+    const auto state = stateBlock (presetDocument ({ { "presetName", "Alpha" } }, { { "wobble", "0.2" }, { "mix", "0.5" } }));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit; // on the message thread
+    };
+
+    const Case cases[] = {
+        { "loading a preset", [&] { EXPECT_TRUE (processor.loadPresetFile (preset, false)); } },
+        { "restoring a state", [&] { restoreState (processor, state); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setAll (processor, otherValues);
+
+        LockingHost host;
+        processor.addListener (&host);
+        std::atomic<bool> hostLocked { false };
+        juce::MemoryBlock saved;
+
+        std::thread saveThread ([&] {
+            const std::lock_guard<std::mutex> lock (host.hostLock);
+            hostLocked = true;
+
+            // Ask for the state once the message thread is telling the host
+            // of an edit, as a host's autosave may at any moment.
+            for (int i = 0; i < 5000 && ! host.editArrived; ++i)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            saved = saveState (processor);
+        });
+
+        while (! hostLocked)
+            std::this_thread::yield();
+
+        c.edit();
+        saveThread.join();
+        processor.removeListener (&host);
+        drainPostedCalls();
+
+        EXPECT_TRUE (host.editArrived.load());
+        EXPECT_FALSE (host.gaveUp.load()) << "the message thread waited for the host while the host waited for us";
+        EXPECT_NE (juce::parseXML (stateText (saved)), nullptr);
+    }
+}
 
 TEST_F (StateStress, HostStateCallsMeetPresetWorkOnTheMessageThread)
 {

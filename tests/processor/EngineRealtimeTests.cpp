@@ -1,172 +1,16 @@
+#include "AllocationCounting.h"
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 
-#include <pthread.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// This executable replaces the global allocation functions and the mutex lock
-// with counting versions, so that the audio path can be shown to allocate
-// nothing and take no lock. Only calls on a thread that has switched counting
-// on are counted. System calls are shown absent by running the audio path in
-// a child process that the kernel allows none.
-
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
-    int __pthread_mutex_lock (pthread_mutex_t*);
-    int __pthread_mutex_trylock (pthread_mutex_t*);
-}
-
-// glibc keeps these under their old versions only.
-__asm__(".symver __pthread_mutex_lock,__pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver __pthread_mutex_trylock,__pthread_mutex_trylock@GLIBC_2.2.5");
-
-namespace
-{
-thread_local bool countingOnThisThread = false;
-std::atomic<int> allocations { 0 };
-std::atomic<int> locks { 0 };
-
-void countAllocation() noexcept
-{
-    if (countingOnThisThread)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-}
-
-void countLock() noexcept
-{
-    if (countingOnThisThread)
-        locks.fetch_add (1, std::memory_order_relaxed);
-}
-
-void* allocateOrThrow (std::size_t size)
-{
-    countAllocation();
-
-    if (auto* p = __libc_malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
-{
-    countAllocation();
-
-    if (auto* p = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-// Counts what happens on this thread while it lives.
-class CountingScope
-{
-public:
-    CountingScope()
-    {
-        allocations = 0;
-        locks = 0;
-        countingOnThisThread = true;
-    }
-
-    ~CountingScope() { countingOnThisThread = false; }
-
-    JUCE_DECLARE_NON_COPYABLE (CountingScope)
-};
-} // namespace
-
-extern "C"
-{
-    void* malloc (size_t size)
-    {
-        countAllocation();
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size)
-    {
-        countAllocation();
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* p, size_t size)
-    {
-        countAllocation();
-        return __libc_realloc (p, size);
-    }
-
-    void* memalign (size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign (alignment, size);
-    }
-
-    void* aligned_alloc (size_t alignment, size_t size)
-    {
-        countAllocation();
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        countAllocation();
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
-
-    void free (void* p) { __libc_free (p); }
-
-    int pthread_mutex_lock (pthread_mutex_t* mutex)
-    {
-        countLock();
-        return __pthread_mutex_lock (mutex);
-    }
-
-    int pthread_mutex_trylock (pthread_mutex_t* mutex)
-    {
-        countLock();
-        return __pthread_mutex_trylock (mutex);
-    }
-}
-
-void* operator new (std::size_t size) { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    countAllocation();
-    return __libc_malloc (size == 0 ? 1 : size);
-}
-
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    countAllocation();
-    return __libc_malloc (size == 0 ? 1 : size);
-}
-
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+// The audio path allocates nothing and takes no lock (AllocationCounting.h
+// counts both), and makes no system call: each block also runs in a child
+// process that the kernel allows none. Every test runs on each kernel path.
 
 namespace
 {
@@ -227,8 +71,10 @@ public:
 
     ~RealtimeRun() { processor.setPlayHead (nullptr); }
 
+    // Now and then bypassed, so both crossfades run too.
     juce::AudioBuffer<float> nextBlock (int blockSize)
     {
+        bypassed = blockSize % 2 == 1;
         settings.wobble = settings.wobble > 0.5f ? 0.2f : 0.9f;
         settings.rate = (settings.rate + 3) % 8;
         settings.gainDb = -settings.gainDb + 3.0f;
@@ -239,7 +85,15 @@ public:
         return buffer;
     }
 
-    void process (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); }
+    bool isBypassed() const { return bypassed; }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+    }
 
 private:
     RealtimeCase realtimeCase;
@@ -247,6 +101,7 @@ private:
     brumo::test::TempoPlayHead playHead;
     juce::MidiBuffer midi;
     brumo::reference::Settings settings;
+    bool bypassed = false;
 
     JUCE_DECLARE_NON_COPYABLE (RealtimeRun)
 };
@@ -272,14 +127,14 @@ void forEveryBlock (KernelPath path, const std::function<void (RealtimeRun&, juc
 
         for (const auto blockSize : blockSizes)
         {
-            SCOPED_TRACE (blockSize);
             auto buffer = run.nextBlock (blockSize);
+            SCOPED_TRACE (testing::Message() << blockSize << (run.isBypassed() ? ", bypassed" : ""));
             check (run, buffer);
         }
     }
 }
 
-TEST_P (EngineRealtimeOnPath, ProcessBlockAllocatesNothingAndTakesNoLock)
+TEST_P (EngineRealtimeOnPath, ProcessingAllocatesNothingAndTakesNoLock)
 {
     forEveryBlock (GetParam(), [] (RealtimeRun& run, juce::AudioBuffer<float>& buffer) {
         int allocationsSeen = 0, locksSeen = 0;
@@ -325,7 +180,7 @@ TEST (EngineRealtime, StrictModeKillsASystemCall)
     EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "status " << status;
 }
 
-TEST_P (EngineRealtimeOnPath, ProcessBlockMakesNoSystemCall)
+TEST_P (EngineRealtimeOnPath, ProcessingMakesNoSystemCall)
 {
     forEveryBlock (GetParam(), [] (RealtimeRun& run, juce::AudioBuffer<float>& buffer) {
         const auto status = statusWithoutSystemCalls ([&] { run.process (buffer); });
