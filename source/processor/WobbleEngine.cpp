@@ -42,10 +42,10 @@ float lfoShape (float phase, float bounce) noexcept
 
 // One pass's worth of values of a group of smoothers, one per sample each,
 // exactly as getNextValue gives them. A resting smoother's values are its
-// target, written again only when that changes or more are needed. While any of them ramps,
-// all of them step in one loop, on copies that the compiler can keep in
-// registers (the smoothers themselves might alias the values written here),
-// so that their chains of additions overlap.
+// target, written again only when that changes or more are needed. While any
+// of them ramps, all of them step in one loop, on copies that the compiler
+// can keep in registers (the smoothers themselves might alias the values
+// written here), so that their chains of additions overlap.
 template <size_t count>
 class PassValues
 {

@@ -30,7 +30,7 @@ struct ChunkSettings
     float delaySwing;      // samples per unit of modulation
     float maxCutoff;       // Hz
     float sampleRate;      // Hz
-    float* delayLeft; // delayLength samples, then a mirror of the first
+    float* delayLeft;      // delayLength samples, then a mirror of the first
     float* delayRight;
     int delayLength; // samples
 };

@@ -27,10 +27,10 @@
 #include <math.h>
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <immintrin.h>
-    #define BRUMO_KERNEL_PAIRS 1 // the filter runs both channels in one register
+#include <immintrin.h>
+#define BRUMO_KERNEL_PAIRS 1 // the filter runs both channels in one register
 #else
-    #define BRUMO_KERNEL_PAIRS 0
+#define BRUMO_KERNEL_PAIRS 0
 #endif
 
 namespace
@@ -226,11 +226,11 @@ inline float lowPassStep (float u, float a1, float a2, float a3, float& s1, floa
 // 2 x - y, rounded once.
 inline __m128 twiceLess (__m128 x, __m128 y) noexcept
 {
-    #if BRUMO_KERNEL_FUSED_MULTIPLY_ADD
+#if BRUMO_KERNEL_FUSED_MULTIPLY_ADD
     return _mm_fmsub_ps (_mm_set1_ps (2.0f), x, y);
-    #else
+#else
     return _mm_sub_ps (_mm_add_ps (x, x), y);
-    #endif
+#endif
 }
 
 // The same step for a register of channels.
@@ -250,7 +250,7 @@ inline __m128 lowPassStep (__m128 u, __m128 a1, __m128 a2, __m128 a3, __m128& s1
 inline float softLimit (float v) noexcept
 {
     const auto magnitude = withSignOf (v, 1.0f);
-    const auto bent = withSignOf (mulAdd (limiterRange, tanhApprox ((magnitude - limiterKnee) / limiterRange), limiterKnee), v);
+    const auto bent = withSignOf (limiterKnee + limiterRange * tanhApprox ((magnitude - limiterKnee) / limiterRange), v);
     return magnitude > limiterKnee ? bent : v;
 }
 
@@ -299,11 +299,9 @@ double stepPhase (double start, double increment, float* phase, int n) noexcept
 }
 
 // One run of at most passLength samples. Everything free of feedback comes
-// first, in loops short enough for the CPU to overlap their iterations; the
-// formulas keep the reference's order of operations, and only its library
-// functions are replaced. Then the recursions, alone in a scalar loop, so
-// that it runs at the pace of their chains of dependent steps; then the
-// delay line's reads.
+// first, in loops short enough for the CPU to overlap their iterations. Then
+// the recursions, alone in a scalar loop, so that it runs at the pace of
+// their chains of dependent steps; then the delay line's reads.
 void wetRun (RecursionState& state, const ChunkSettings& settings, const PassParameters& parameters, const float* inLeft, const float* inRight, float* __restrict wetLeft, float* __restrict wetRight, int n) noexcept
 {
     const auto* depth = parameters.depth;
