@@ -11,7 +11,8 @@
 //   previous    the engine's former scalar formulation (PreviousWobbleEngine)
 //   reference   the tests' plain reference model
 // The engine benchmarks hold the parameters still; the ramps benchmarks move
-// every parameter at every block, so that the smoothers never rest. Compare
+// every parameter every 512 frames, so that the smoothers never rest (for
+// processBlock that includes setting the parameters as a host would). Compare
 // variants only within one run, pinned to one core, with repetitions
 // interleaved, and read the medians:
 //   taskset -c 3 build/bench/BrumoEngineBench --benchmark_repetitions=5
@@ -99,11 +100,7 @@ public:
         {
             case Variant::dispatched:
             case Variant::baseline:
-                if (! settingsApplied || ! sameSettings (settings, lastSettings))
-                    brumo::test::applySettings (processor, settings);
-
-                settingsApplied = true;
-                lastSettings = settings;
+                automate (settings);
                 processor.processBlock (block, midi);
                 break;
 
@@ -122,11 +119,22 @@ public:
     }
 
 private:
-    static bool sameSettings (const Settings& a, const Settings& b)
+    // What a host's automation does before a block: each parameter that
+    // moved gets its new value (looked up once, not by name every time).
+    void automate (const Settings& settings)
     {
-        return juce::exactlyEqual (a.wobble, b.wobble) && a.rate == b.rate && juce::exactlyEqual (a.freeRate, b.freeRate)
-               && juce::exactlyEqual (a.bounce, b.bounce) && juce::exactlyEqual (a.squish, b.squish)
-               && juce::exactlyEqual (a.mix, b.mix) && juce::exactlyEqual (a.gainDb, b.gainDb);
+        const std::array<float, 7> values { settings.wobble, (float) settings.rate, settings.freeRate, settings.bounce, settings.squish, settings.mix, settings.gainDb };
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (parameters[i] == nullptr)
+                parameters[i] = processor.apvts.getParameter (BrumoAudioProcessor::getParameterIDs()[(int) i]);
+            else if (juce::exactlyEqual (values[i], applied[i]))
+                continue;
+
+            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (values[i]));
+            applied[i] = values[i];
+        }
     }
 
     Variant variant;
@@ -135,8 +143,8 @@ private:
     juce::MidiBuffer midi;
     PreviousWobbleEngine previous;
     brumo::reference::WobbleModel model;
-    Settings lastSettings;
-    bool settingsApplied = false;
+    std::array<juce::RangedAudioParameter*, 7> parameters {};
+    std::array<float, 7> applied {};
 };
 
 juce::AudioBuffer<float> makeInput (double sampleRate, int numChannels, Input input)
@@ -207,13 +215,18 @@ void run (benchmark::State& state, Variant variant, Input input, bool ramps)
         loudBurst (engine, sampleRate, blockSize, numChannels);
 
     BlockFeeder feeder (sampleRate, blockSize, numChannels, input);
+    // While ramping, the parameters swap ends every rampMoveFrames frames,
+    // whatever the block size, so the 30 ms ramps never finish and the
+    // host's cost of moving them weighs the same per frame.
+    constexpr int rampMoveFrames = 512;
     const Settings ends[] = { benchSettings(), movedSettings() };
-    size_t blockIndex = 0;
+    int64_t framesDone = 0;
 
     for (auto _ : state)
     {
         auto& block = feeder.next();
-        engine.process (block, ends[ramps ? blockIndex++ % 2 : 0]);
+        engine.process (block, ends[ramps ? (framesDone / rampMoveFrames) % 2 : 0]);
+        framesDone += blockSize;
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
     }
