@@ -132,6 +132,8 @@ const ReferenceCase referenceCases[] = {
     { "QuietInputKeepsItsPrecision", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.squish = 1.0f; s.gainDb = 12.0f; }), {}, 120.0, {}, 1.0e-3f },
     { "HotInputSaturatesHard", 44100.0, 512, { 512 }, 2, with ([] (Settings& s) { s.squish = 0.8f; s.mix = 0.9f; }), {}, 120.0, {}, 12.0f },
     { "TempoAboveLimit", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.rate = 2; s.wobble = 0.8f; }), {}, 500.0, 10.0 },
+    // So low that the shortest delay is shorter than a pass of the engine.
+    { "DelayLineShorterThanAPass", 2000.0, 256, { 256, 7 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.rate = 6; }), {}, 180.0 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases,
