@@ -233,6 +233,13 @@ inline __m128 twiceLess (__m128 x, __m128 y) noexcept
 #endif
 }
 
+// Two floats into the low lanes (the rest zero). The integer load is the one
+// whose type may alias floats.
+inline __m128 loadPair (const float* p) noexcept
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
+}
+
 // The same step for a register of channels.
 inline __m128 lowPassStep (__m128 u, __m128 a1, __m128 a2, __m128 a3, __m128& s1, __m128& s2) noexcept
 {
@@ -406,7 +413,7 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
 
     for (int j = 0; j < n; ++j)
     {
-        const auto u = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (input + 2 * j)));
+        const auto u = loadPair (input + 2 * j);
         const auto low = lowPassStep (u, _mm_set1_ps (coefficient1[j]), _mm_set1_ps (coefficient2[j]), _mm_set1_ps (coefficient3[j]), s1, s2);
         const auto y = _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j])));
         const auto yLeft = _mm_cvtss_f32 (y), yRight = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
@@ -486,12 +493,12 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     for (int j = 0; j < n; ++j)
     {
         const auto i0 = index0[j];
-        const auto left = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (delayLeft + i0)));
-        const auto right = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (delayRight + i0)));
+        const auto left = loadPair (delayLeft + i0);
+        const auto right = loadPair (delayRight + i0);
         const auto first = _mm_unpacklo_ps (left, right); // left 0, right 0, left 1, right 1
         const auto second = _mm_movehl_ps (first, first);
         const auto delayed = _mm_add_ps (first, _mm_mul_ps (_mm_sub_ps (second, first), _mm_set1_ps (fraction[j])));
-        const auto wet = _mm_mul_ps (delayed, _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (gains + 2 * j))));
+        const auto wet = _mm_mul_ps (delayed, loadPair (gains + 2 * j));
         wetLeft[j] = _mm_cvtss_f32 (wet);
         wetRight[j] = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, 1));
     }
