@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Whole set-up on a fresh Debian 12 machine: build packages, JUCE, the plug-in
-# (Release), and a copy of Brumo.vst3 in ~/.vst3 where Linux hosts look.
+# (Release) in its three formats, and copies of Brumo.vst3 in ~/.vst3 and
+# Brumo.lv2 in ~/.lv2, where Linux hosts look. The Standalone app stays in the
+# build tree.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,12 +13,21 @@ bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/fetch-juce.sh"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target Brumo_VST3 --parallel "$JOBS"
+cmake --build "$BUILD" --target Brumo_VST3 Brumo_LV2 Brumo_Standalone --parallel "$JOBS"
 
-BUNDLE="$BUILD/Brumo_artefacts/Release/VST3/Brumo.vst3"
-[[ -d "$BUNDLE" ]] || { echo "setup: build produced no $BUNDLE" >&2; exit 1; }
+ARTEFACTS="$BUILD/Brumo_artefacts/Release"
 
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Brumo.vst3"
-cp -R "$BUNDLE" "$HOME/.vst3/"
-echo "setup: installed $HOME/.vst3/Brumo.vst3"
+# bundle, then the folder hosts search for that format
+install_bundle() {
+    [[ -d "$1" ]] || { echo "setup: build produced no $1" >&2; exit 1; }
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -R "$1" "$2/"
+    echo "setup: installed $2/$(basename "$1")"
+}
+
+install_bundle "$ARTEFACTS/VST3/Brumo.vst3" "$HOME/.vst3"
+install_bundle "$ARTEFACTS/LV2/Brumo.lv2" "$HOME/.lv2"
+
+[[ -x "$ARTEFACTS/Standalone/Brumo" ]] || { echo "setup: build produced no Standalone app" >&2; exit 1; }
+echo "setup: the Standalone app is $ARTEFACTS/Standalone/Brumo"

@@ -39,24 +39,27 @@ void fillSine (juce::AudioBuffer<float>& buffer, int firstSample)
 }
 } // namespace
 
-// The built bundle wobbles a sine at its default settings exactly as the
+// The built bundles wobble a sine at their default settings exactly as the
 // reference model of the engine does (which the processor tests hold the
-// in-process engine to), in stereo and in mono, at the host's tempo.
+// in-process engine to), in stereo and in mono, at the host's tempo. An LV2
+// plug-in has one fixed set of ports, stereo for Brumo, so LV2 has no mono case.
 TEST (HostAudio, DefaultSettingsWobbleASineLikeTheEngineModel)
 {
     struct Case
     {
         int channels;
         std::optional<double> tempo;
+        Format format = Format::vst3;
     };
 
-    const Case cases[] = { { 2, {} }, { 1, {} }, { 2, 100.0 } };
+    const Case cases[] = { { 2, {} }, { 1, {} }, { 2, 100.0 }, { 2, {}, Format::lv2 }, { 2, 100.0, Format::lv2 } };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.channels << " channels, tempo " << c.tempo.value_or (0.0));
+        SCOPED_TRACE (testing::Message() << (c.format == Format::lv2 ? "LV2, " : "VST3, ") << c.channels << " channels, tempo "
+                                         << c.tempo.value_or (0.0));
         juce::String error;
-        auto plugin = loadPlugin (sampleRate, blockSize, error);
+        auto plugin = loadPlugin (sampleRate, blockSize, error, c.format);
         ASSERT_NE (plugin, nullptr) << error;
 
         const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();

@@ -116,27 +116,10 @@ TEST (HostDescription, FixedAnswersAndLayouts)
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 
     using Set = juce::AudioChannelSet;
-    struct LayoutCase
-    {
-        const char* name;
-        Set in, out;
-        bool supported;
-    };
-
-    const LayoutCase cases[] = {
-        { "stereo", Set::stereo(), Set::stereo(), true },
-        { "mono", Set::mono(), Set::mono(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), false },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "5.1", Set::create5point1(), Set::create5point1(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (plugin->checkBusesLayoutSupported (layout), c.supported);
-    }
+    expectLayouts (*plugin,
+                   { { "stereo", Set::stereo(), Set::stereo(), true },
+                     { "mono", Set::mono(), Set::mono(), true },
+                     { "mono to stereo", Set::mono(), Set::stereo(), false },
+                     { "stereo to mono", Set::stereo(), Set::mono(), false },
+                     { "5.1", Set::create5point1(), Set::create5point1(), false } });
 }

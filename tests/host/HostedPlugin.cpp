@@ -1,5 +1,7 @@
 #include "HostedPlugin.h"
 
+#include <gtest/gtest.h>
+
 namespace juce::detail
 {
 // Defined by juce_events; dispatches one pending message.
@@ -8,8 +10,23 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace brumo::host
 {
-// The module lies in Brumo.vst3/Contents/<architecture>/.
-juce::File bundle() { return juce::File (BRUMO_VST3_MODULE_DIR).getParentDirectory().getParentDirectory(); }
+juce::File bundle (Format format)
+{
+    // The VST3 module lies in Brumo.vst3/Contents/<architecture>/; the LV2
+    // module at the top of Brumo.lv2.
+    if (format == Format::lv2)
+        return juce::File (BRUMO_LV2_MODULE_DIR);
+
+    return juce::File (BRUMO_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
+}
+
+static std::unique_ptr<juce::AudioPluginFormat> makeFormat (Format format)
+{
+    if (format == Format::lv2)
+        return std::make_unique<juce::LV2PluginFormat>();
+
+    return std::make_unique<juce::VST3PluginFormat>();
+}
 
 juce::File outputFolder()
 {
@@ -18,26 +35,30 @@ juce::File outputFolder()
     return folder;
 }
 
-juce::OwnedArray<juce::PluginDescription> scanBundle()
+static juce::OwnedArray<juce::PluginDescription> scan (juce::AudioPluginFormat& pluginFormat, Format format)
 {
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle().getFullPathName());
+    pluginFormat.findAllTypesForFile (found, bundle (format).getFullPathName());
     return found;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize, juce::String& error)
+juce::OwnedArray<juce::PluginDescription> scanBundle (Format format) { return scan (*makeFormat (format), format); }
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize, juce::String& error, Format format)
 {
-    auto found = scanBundle();
+    // Scanned and created through the same format, as in a DAW: an LV2 host
+    // only knows the bundles that its own world has loaded.
+    auto* pluginFormat = makeFormat (format).release();
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (pluginFormat);
+    auto found = scan (*pluginFormat, format);
 
     if (found.isEmpty())
     {
-        error = "no plug-in found in " + bundle().getFullPathName();
+        error = "no plug-in found in " + bundle (format).getFullPathName();
         return {};
     }
 
-    juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
     return formats.createPluginInstance (*found.getFirst(), sampleRate, blockSize, error);
 }
 
@@ -48,5 +69,17 @@ void pumpMessages (int milliseconds)
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+}
+
+void expectLayouts (juce::AudioPluginInstance& plugin, std::initializer_list<LayoutCase> cases)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (plugin.checkBusesLayoutSupported (layout), c.supported);
+    }
 }
 } // namespace brumo::host

@@ -1,0 +1,332 @@
+// A small LV2 host on lilv, with no JUCE in it: a second view of Brumo.lv2
+// beside JUCE's own LV2 hosting. It offers what JUCE's LV2 plug-ins require
+// (URID map and unmap, options with the sample rate and block lengths,
+// bounded block length, both atom ports connected), which Debian's lv2apply
+// and lv2file do not.
+//
+//   BrumoLilvHost ports BUNDLE
+//       one line per port: index, symbol, type, direction, name; then one
+//       line per parameter: URI, label, minimum, maximum, default and its
+//       scale points as value=label
+//   BrumoLilvHost render BUNDLE IN OUT SAMPLE_RATE BLOCK [PARAMETER=VALUE ...]
+//       runs IN (interleaved stereo 32-bit floats) through the plug-in in
+//       blocks of BLOCK samples and writes OUT the same way; each PARAMETER
+//       (the last part of its URI) is set to VALUE by a patch:Set message in
+//       the first block, as a host's generic controls do.
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// URIDs handed out in the order the plug-in asks for them, from 1.
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        const auto found = ids.find (uri);
+
+        if (found != ids.end())
+            return found->second;
+
+        uris.emplace_back (uri);
+        return ids[uri] = (LV2_URID) uris.size();
+    }
+
+    const char* unmap (LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr; }
+
+    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*> (h)->map (uri); } };
+    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle h, LV2_URID urid) { return static_cast<UridMap*> (h)->unmap (urid); } };
+
+private:
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+
+struct World
+{
+    LilvWorld* world = lilv_world_new();
+    ~World() { lilv_world_free (world); }
+
+    LilvNode* uri (const char* text) const { return lilv_new_uri (world, text); }
+};
+
+// lilv nodes are owned by the caller unless lilv says otherwise.
+struct Node
+{
+    LilvNode* node;
+    explicit Node (LilvNode* n)
+        : node (n)
+    {
+    }
+    ~Node() { lilv_node_free (node); }
+    Node (const Node&) = delete;
+    Node& operator= (const Node&) = delete;
+};
+
+const LilvPlugin* loadBundle (const World& w, const std::string& bundlePath)
+{
+    const auto path = bundlePath.back() == '/' ? bundlePath : bundlePath + "/";
+    Node bundleUri { lilv_new_file_uri (w.world, nullptr, path.c_str()) };
+    lilv_world_load_bundle (w.world, bundleUri.node);
+
+    const auto* plugins = lilv_world_get_all_plugins (w.world);
+
+    LILV_FOREACH (plugins, i, plugins)
+    {
+        const auto* plugin = lilv_plugins_get (plugins, i);
+        Node pluginBundle { lilv_node_duplicate (lilv_plugin_get_bundle_uri (plugin)) };
+
+        if (lilv_node_equals (pluginBundle.node, bundleUri.node))
+            return plugin;
+    }
+
+    return nullptr;
+}
+
+std::string text (const LilvNode* node) { return node != nullptr ? lilv_node_as_string (node) : ""; }
+
+int listPorts (const World& w, const LilvPlugin* plugin)
+{
+    Node audio { w.uri (LV2_CORE__AudioPort) }, control { w.uri (LV2_CORE__ControlPort) }, atom { w.uri (LV2_ATOM__AtomPort) };
+    Node input { w.uri (LV2_CORE__InputPort) };
+
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+        const auto* type = lilv_port_is_a (plugin, port, audio.node) ? "audio" : lilv_port_is_a (plugin, port, control.node) ? "control"
+                                                                             : lilv_port_is_a (plugin, port, atom.node)      ? "atom"
+                                                                                                                             : "other";
+        Node name { lilv_port_get_name (plugin, port) };
+        std::cout << "port " << i << ' ' << text (lilv_port_get_symbol (plugin, port)) << ' ' << type << ' '
+                  << (lilv_port_is_a (plugin, port, input.node) ? "in" : "out") << ' ' << text (name.node) << '\n';
+    }
+
+    Node writable { w.uri (LV2_PATCH__writable) }, label { w.uri (LILV_NS_RDFS "label") };
+    Node minimum { w.uri (LV2_CORE__minimum) }, maximum { w.uri (LV2_CORE__maximum) }, defaultValue { w.uri (LV2_CORE__default) };
+    Node scalePoint { w.uri (LV2_CORE__scalePoint) }, value { w.uri (LILV_NS_RDF "value") };
+    auto* parameters = lilv_world_find_nodes (w.world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
+
+    LILV_FOREACH (nodes, i, parameters)
+    {
+        const auto* p = lilv_nodes_get (parameters, i);
+        const auto get = [&] (const Node& property) { return Node { lilv_world_get (w.world, p, property.node, nullptr) }; };
+        Node l = get (label), lo = get (minimum), hi = get (maximum), def = get (defaultValue);
+        std::cout << "parameter " << text (p) << " \"" << text (l.node) << "\" " << text (lo.node) << ' ' << text (hi.node) << ' ' << text (def.node);
+
+        // The values a discrete parameter takes, as value=label in the order of the values.
+        std::vector<std::pair<float, std::string>> points;
+        auto* scalePoints = lilv_world_find_nodes (w.world, p, scalePoint.node, nullptr);
+
+        LILV_FOREACH (nodes, j, scalePoints)
+        {
+            const auto* point = lilv_nodes_get (scalePoints, j);
+            Node pointLabel { lilv_world_get (w.world, point, label.node, nullptr) }, pointValue { lilv_world_get (w.world, point, value.node, nullptr) };
+            points.emplace_back (lilv_node_as_float (pointValue.node), text (pointLabel.node));
+        }
+
+        lilv_nodes_free (scalePoints);
+        std::sort (points.begin(), points.end());
+
+        for (const auto& [v, pointText] : points)
+            std::cout << ' ' << v << '=' << pointText;
+
+        std::cout << '\n';
+    }
+
+    lilv_nodes_free (parameters);
+    return 0;
+}
+
+std::vector<float> readFloats (const char* path)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::vector<char> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples (bytes.size() / sizeof (float));
+    std::memcpy (samples.data(), bytes.data(), samples.size() * sizeof (float));
+    return samples;
+}
+
+int render (const World& w, const LilvPlugin* plugin, int argc, char** argv)
+{
+    const auto input = readFloats (argv[3]);
+    const auto sampleRate = std::atof (argv[5]);
+    const auto block = (int32_t) std::atoi (argv[6]);
+    const auto frames = (int) (input.size() / 2);
+
+    UridMap urids;
+    const auto floatType = urids.map (LV2_ATOM__Float), intType = urids.map (LV2_ATOM__Int);
+    const auto sequenceSize = (int32_t) 65536;
+    const auto minimumBlock = (int32_t) 1;
+
+    const LV2_Options_Option options[] = {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), floatType, nullptr },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minimumBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &block },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &block },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), intType, &sequenceSize },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    const float sampleRateOption = (float) sampleRate;
+    const_cast<LV2_Options_Option&> (options[0]).value = &sampleRateOption;
+
+    const LV2_Feature mapFeature { LV2_URID__map, &urids.mapFeature };
+    const LV2_Feature unmapFeature { LV2_URID__unmap, &urids.unmapFeature };
+    const LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    auto* instance = lilv_plugin_instantiate (plugin, sampleRate, features);
+
+    if (instance == nullptr)
+    {
+        std::cerr << "the plug-in could not be instantiated\n";
+        return 1;
+    }
+
+    // Buffers for every port, connected by the port's type and direction.
+    Node audio { w.uri (LV2_CORE__AudioPort) }, control { w.uri (LV2_CORE__ControlPort) }, atom { w.uri (LV2_ATOM__AtomPort) };
+    Node inputClass { w.uri (LV2_CORE__InputPort) };
+    const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    std::vector<std::vector<float>> audioIn, audioOut; // the inner buffers never move
+    std::vector<float> controls (numPorts, 0.0f);
+    std::vector<uint64_t> atomIn (sequenceSize / 8), atomOut (sequenceSize / 8);
+
+    for (uint32_t i = 0; i < numPorts; ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+        const auto isInput = lilv_port_is_a (plugin, port, inputClass.node);
+
+        if (lilv_port_is_a (plugin, port, audio.node))
+        {
+            auto& buffers = isInput ? audioIn : audioOut;
+            buffers.emplace_back ((size_t) block);
+            lilv_instance_connect_port (instance, i, buffers.back().data());
+        }
+        else if (lilv_port_is_a (plugin, port, control.node))
+        {
+            LilvNode* def = nullptr;
+            lilv_port_get_range (plugin, port, &def, nullptr, nullptr);
+            controls[i] = def != nullptr ? lilv_node_as_float (def) : 0.0f;
+            lilv_node_free (def);
+            lilv_instance_connect_port (instance, i, &controls[i]);
+        }
+        else if (lilv_port_is_a (plugin, port, atom.node))
+        {
+            lilv_instance_connect_port (instance, i, isInput ? atomIn.data() : atomOut.data());
+        }
+        else
+        {
+            lilv_instance_connect_port (instance, i, nullptr);
+        }
+    }
+
+    if (audioIn.size() != 2 || audioOut.size() != 2)
+    {
+        std::cerr << "expected a stereo plug-in\n";
+        return 1;
+    }
+
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &urids.mapFeature);
+    const auto pluginUri = text (lilv_plugin_get_uri (plugin));
+
+    const auto startSequence = [&] (bool withSettings) {
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.data()), atomIn.size() * 8);
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+        for (int a = 7; withSettings && a < argc; ++a)
+        {
+            const std::string setting (argv[a]);
+            const auto equals = setting.find ('=');
+            const auto property = pluginUri + ":" + setting.substr (0, equals);
+
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.map (property.c_str()));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, std::strtof (setting.c_str() + equals + 1, nullptr));
+            lv2_atom_forge_pop (&forge, &object);
+        }
+
+        lv2_atom_forge_pop (&forge, &sequence);
+
+        // The plug-in writes its messages into the output sequence, whose
+        // size tells it the room it has.
+        auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
+        out->size = (uint32_t) (atomOut.size() * 8 - sizeof (LV2_Atom));
+        out->type = urids.map (LV2_ATOM__Chunk);
+    };
+
+    std::vector<float> output ((size_t) frames * 2);
+    lilv_instance_activate (instance);
+
+    for (int start = 0; start < frames; start += block)
+    {
+        const auto count = std::min (block, frames - start);
+
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch)
+                audioIn[(size_t) ch][(size_t) j] = input[(size_t) (start + j) * 2 + (size_t) ch];
+
+        startSequence (start == 0);
+        lilv_instance_run (instance, (uint32_t) count);
+
+        for (int j = 0; j < count; ++j)
+            for (int ch = 0; ch < 2; ++ch)
+                output[(size_t) (start + j) * 2 + (size_t) ch] = audioOut[(size_t) ch][(size_t) j];
+    }
+
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
+
+    std::ofstream out (argv[4], std::ios::binary);
+    out.write (reinterpret_cast<const char*> (output.data()), (std::streamsize) (output.size() * sizeof (float)));
+    return out.good() ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::string command = argc > 2 ? argv[1] : "";
+
+    if (! ((command == "ports" && argc == 3) || (command == "render" && argc >= 7)))
+    {
+        std::cerr << "usage: BrumoLilvHost ports BUNDLE\n"
+                     "       BrumoLilvHost render BUNDLE IN OUT SAMPLE_RATE BLOCK [PARAMETER=VALUE ...]\n";
+        return 2;
+    }
+
+    World w;
+    const auto* plugin = loadBundle (w, argv[2]);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << "no plug-in in " << argv[2] << '\n';
+        return 1;
+    }
+
+    return command == "ports" ? listPorts (w, plugin) : render (w, plugin, argc, argv);
+}
