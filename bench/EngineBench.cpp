@@ -1,21 +1,37 @@
 #include "EngineTestSupport.h"
+#include "PreviousWobbleEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <chrono>
-
-// Times processBlock of the real processor and, for comparison, the plain
-// reference model that the tests check it against. Run a Release build:
-//   build/bench/BrumoEngineBench
-// Counters, all from wall-clock time on one thread: ns_per_frame (per stereo
-// frame), x_realtime (seconds of audio per second), the same two for the
-// reference model measured in the same run, and the speed-up over it. On a
-// busy machine, add --benchmark_repetitions=5 and read the medians.
+// The wobble engine's cost per frame, for each way of computing it, over the
+// same blocks of the same signal:
+//   dispatched  processBlock with the kernel this CPU gets
+//   baseline    processBlock with the kernel for any CPU
+//   previous    the engine's former scalar formulation (PreviousWobbleEngine)
+//   reference   the tests' plain reference model
+// The engine benchmarks hold the parameters still; the ramps benchmarks move
+// every parameter every 512 frames, so that the smoothers never rest (for
+// processBlock that includes setting the parameters as a host would). Compare
+// variants only within one run, pinned to one core, with repetitions
+// interleaved, and read the medians:
+//   taskset -c 3 build/bench/BrumoEngineBench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// ns_per_frame is per frame of the block (stereo or mono); x_realtime is
+// seconds of audio per second.
 
 namespace
 {
 using brumo::reference::Settings;
+using brumo::wobble::KernelPath;
+
+enum class Variant
+{
+    dispatched,
+    baseline,
+    previous,
+    reference
+};
 
 enum class Input
 {
@@ -23,11 +39,117 @@ enum class Input
     silenceAfterBurst // a loud burst first, then zeros, so filter and delay decay towards denormals
 };
 
-constexpr double signalSeconds = 1.0; // the input loops over this much signal
+constexpr double signalSeconds = 0.25; // the input loops over this much signal, which stays in the cache
+constexpr double hostTempo = 120.0;
 
-juce::AudioBuffer<float> makeInput (double sampleRate, Input input)
+Settings benchSettings()
 {
-    juce::AudioBuffer<float> signal (2, (int) (signalSeconds * sampleRate));
+    Settings s; // the defaults, with enough depth and squish to sweep the filter hard
+    s.wobble = 0.8f;
+    s.squish = 0.6f;
+    return s;
+}
+
+// The other end of the ramps: every parameter but the rate elsewhere.
+Settings movedSettings()
+{
+    Settings s = benchSettings();
+    s.wobble = 0.3f;
+    s.squish = 0.9f;
+    s.bounce = 0.8f;
+    s.mix = 0.6f;
+    s.gainDb = -4.0f;
+    return s;
+}
+
+// One variant behind one call.
+class Engine
+{
+public:
+    Engine (Variant v, double sampleRate, int blockSize)
+        : variant (v)
+    {
+        switch (variant)
+        {
+            case Variant::dispatched:
+            case Variant::baseline:
+            {
+                playHead.bpm = hostTempo;
+                processor.setPlayHead (&playHead);
+                brumo::test::applySettings (processor, benchSettings());
+                const brumo::test::ScopedKernelPath path (variant == Variant::baseline ? KernelPath::baseline : brumo::wobble::fastestPath());
+                processor.prepareToPlay (sampleRate, blockSize);
+                break;
+            }
+
+            case Variant::previous:
+                previous.prepare (sampleRate, blockSize, benchSettings());
+                break;
+
+            case Variant::reference:
+                model.prepare (sampleRate, benchSettings());
+                break;
+        }
+    }
+
+    ~Engine() { processor.setPlayHead (nullptr); }
+
+    void process (juce::AudioBuffer<float>& block, const Settings& settings)
+    {
+        switch (variant)
+        {
+            case Variant::dispatched:
+            case Variant::baseline:
+                automate (settings);
+                processor.processBlock (block, midi);
+                break;
+
+            case Variant::previous:
+                previous.process (block, settings, hostTempo);
+                break;
+
+            case Variant::reference:
+                model.process (block.getWritePointer (0),
+                               block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr,
+                               block.getNumSamples(),
+                               settings,
+                               hostTempo);
+                break;
+        }
+    }
+
+private:
+    // What a host's automation does before a block: each parameter that
+    // moved gets its new value (looked up once, not by name every time).
+    void automate (const Settings& settings)
+    {
+        const std::array<float, 7> values { settings.wobble, (float) settings.rate, settings.freeRate, settings.bounce, settings.squish, settings.mix, settings.gainDb };
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (parameters[i] == nullptr)
+                parameters[i] = processor.apvts.getParameter (BrumoAudioProcessor::getParameterIDs()[(int) i]);
+            else if (juce::exactlyEqual (values[i], applied[i]))
+                continue;
+
+            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (values[i]));
+            applied[i] = values[i];
+        }
+    }
+
+    Variant variant;
+    BrumoAudioProcessor processor;
+    brumo::test::TempoPlayHead playHead;
+    juce::MidiBuffer midi;
+    PreviousWobbleEngine previous;
+    brumo::reference::WobbleModel model;
+    std::array<juce::RangedAudioParameter*, 7> parameters {};
+    std::array<float, 7> applied {};
+};
+
+juce::AudioBuffer<float> makeInput (double sampleRate, int numChannels, Input input)
+{
+    juce::AudioBuffer<float> signal (numChannels, (int) (signalSeconds * sampleRate));
 
     if (input == Input::music)
         brumo::test::fillTestSignal (signal, sampleRate);
@@ -41,9 +163,9 @@ juce::AudioBuffer<float> makeInput (double sampleRate, Input input)
 class BlockFeeder
 {
 public:
-    BlockFeeder (double sampleRate, int blockSize, Input input)
-        : signal (makeInput (sampleRate, input))
-        , block (2, blockSize)
+    BlockFeeder (double sampleRate, int blockSize, int numChannels, Input input)
+        : signal (makeInput (sampleRate, numChannels, input))
+        , block (numChannels, blockSize)
     {
     }
 
@@ -54,7 +176,7 @@ public:
         if (position + n > signal.getNumSamples())
             position = 0;
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
             block.copyFrom (ch, 0, signal, ch, position, n);
 
         position += n;
@@ -66,105 +188,86 @@ private:
     int position = 0;
 };
 
-void loudBurst (const std::function<void (juce::AudioBuffer<float>&)>& process, double sampleRate, int blockSize)
+void loudBurst (Engine& engine, double sampleRate, int blockSize, int numChannels)
 {
     juce::Random random (99);
-    juce::AudioBuffer<float> burst (2, blockSize);
+    juce::AudioBuffer<float> burst (numChannels, blockSize);
 
     for (int done = 0; done < (int) (0.2 * sampleRate); done += blockSize)
     {
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < blockSize; ++i)
                 burst.setSample (ch, i, 4.0f * (random.nextFloat() * 2.0f - 1.0f));
 
-        process (burst);
+        engine.process (burst, benchSettings());
     }
 }
 
-Settings benchSettings()
-{
-    Settings s; // the defaults, with enough depth and squish to sweep the filter hard
-    s.wobble = 0.8f;
-    s.squish = 0.6f;
-    return s;
-}
-
-// The reference model's cost per stereo frame, timed directly over at least
-// a quarter of a second.
-double referenceNsPerFrame (double sampleRate, int blockSize, Input input)
-{
-    brumo::reference::WobbleModel model;
-    model.prepare (sampleRate, benchSettings());
-    const auto process = [&] (juce::AudioBuffer<float>& b) { model.process (b.getWritePointer (0), b.getWritePointer (1), b.getNumSamples(), benchSettings(), 120.0); };
-
-    if (input == Input::silenceAfterBurst)
-        loudBurst (process, sampleRate, blockSize);
-
-    BlockFeeder feeder (sampleRate, blockSize, input);
-    const auto start = std::chrono::steady_clock::now();
-    long frames = 0;
-    std::chrono::duration<double> elapsed {};
-
-    do
-    {
-        process (feeder.next());
-        frames += blockSize;
-        elapsed = std::chrono::steady_clock::now() - start;
-    } while (elapsed.count() < 0.25);
-
-    return elapsed.count() * 1.0e9 / (double) frames;
-}
-
-void processorBench (benchmark::State& state, Input input)
+void run (benchmark::State& state, Variant variant, Input input, bool ramps)
 {
     const auto sampleRate = (double) state.range (0);
     const auto blockSize = (int) state.range (1);
+    const auto numChannels = (int) state.range (2);
 
-    BrumoAudioProcessor processor;
-    brumo::test::TempoPlayHead playHead;
-    playHead.bpm = 120.0;
-    processor.setPlayHead (&playHead);
-    brumo::test::applySettings (processor, benchSettings());
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::MidiBuffer midi;
-    const auto process = [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); };
+    Engine engine (variant, sampleRate, blockSize);
 
     if (input == Input::silenceAfterBurst)
-        loudBurst (process, sampleRate, blockSize);
+        loudBurst (engine, sampleRate, blockSize, numChannels);
 
-    BlockFeeder feeder (sampleRate, blockSize, input);
-    const auto start = std::chrono::steady_clock::now();
+    BlockFeeder feeder (sampleRate, blockSize, numChannels, input);
+    // While ramping, the parameters swap ends every rampMoveFrames frames,
+    // whatever the block size, so the 30 ms ramps never finish and the
+    // host's cost of moving them weighs the same per frame.
+    constexpr int rampMoveFrames = 512;
+    const Settings ends[] = { benchSettings(), movedSettings() };
+    int64_t framesDone = 0;
 
     for (auto _ : state)
     {
         auto& block = feeder.next();
-        process (block);
+        engine.process (block, ends[ramps ? (framesDone / rampMoveFrames) % 2 : 0]);
+        framesDone += blockSize;
         benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
 
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const auto processorNs = elapsed.count() * 1.0e9 / ((double) state.iterations() * blockSize);
-    processor.setPlayHead (nullptr);
-
-    const auto referenceNs = referenceNsPerFrame (sampleRate, blockSize, input);
-    const auto realtimeFactor = [sampleRate] (double nsPerFrame) { return 1.0e9 / (nsPerFrame * sampleRate); };
-    state.counters["ns_per_frame"] = processorNs;
-    state.counters["x_realtime"] = realtimeFactor (processorNs);
-    state.counters["ref_ns_per_frame"] = referenceNs;
-    state.counters["ref_x_realtime"] = realtimeFactor (referenceNs);
-    state.counters["speedup_vs_ref"] = referenceNs / processorNs;
+    // Seconds per frame, shown in ns; and frames per second over the rate.
+    const auto frames = (double) blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void configurations (benchmark::internal::Benchmark* b)
+void engine (benchmark::State& state, Variant variant) { run (state, variant, Input::music, false); }
+void ramps (benchmark::State& state, Variant variant) { run (state, variant, Input::music, true); }
+void silenceAfterBurst (benchmark::State& state, Variant variant) { run (state, variant, Input::silenceAfterBurst, false); }
+
+void everyConfiguration (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "rate", "block" });
-    b->Args ({ 48000, 64 });
-    b->Args ({ 48000, 512 });
-    b->Args ({ 48000, 4096 });
-    b->Args ({ 96000, 512 });
+    b->ArgNames ({ "rate", "block", "channels" });
+
+    for (const auto rate : { 44100, 48000, 96000 })
+        for (const auto block : { 32, 512, 4096 })
+            for (const auto channels : { 1, 2 })
+                b->Args ({ rate, block, channels });
+}
+
+void stereo48k512 (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "block", "channels" });
+    b->Args ({ 48000, 512, 2 });
+    b->Args ({ 96000, 32, 2 });
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processorBench, music, Input::music)->Apply (configurations);
-BENCHMARK_CAPTURE (processorBench, silence_after_burst, Input::silenceAfterBurst)->Args ({ 48000, 512 })->ArgNames ({ "rate", "block" });
+BENCHMARK_CAPTURE (engine, dispatched, Variant::dispatched)->Apply (everyConfiguration);
+BENCHMARK_CAPTURE (engine, baseline, Variant::baseline)->Apply (everyConfiguration);
+BENCHMARK_CAPTURE (engine, previous, Variant::previous)->Apply (everyConfiguration);
+BENCHMARK_CAPTURE (engine, reference, Variant::reference)->Apply (everyConfiguration);
+
+BENCHMARK_CAPTURE (ramps, dispatched, Variant::dispatched)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (ramps, baseline, Variant::baseline)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (ramps, previous, Variant::previous)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (ramps, reference, Variant::reference)->Apply (stereo48k512);
+
+BENCHMARK_CAPTURE (silenceAfterBurst, dispatched, Variant::dispatched)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (silenceAfterBurst, previous, Variant::previous)->Apply (stereo48k512);

@@ -5,6 +5,11 @@
 #include <atomic>
 #include <map>
 
+namespace brumo::wobble
+{
+struct Kernel;
+}
+
 // The one processor of the plug-in: identity, parameters, the wobble engine,
 // the saved state and the preset bookkeeping. The engine's members are touched
 // only by the thread that processes audio; the preset members only by the
@@ -113,8 +118,9 @@ private:
     int maxChunkSize = 0;
     juce::AudioBuffer<float> wetBuffer;
     juce::SmoothedValue<float> wobbleSmoothed, mixSmoothed, gainSmoothed, squishSmoothed, bounceSmoothed;
-    juce::SmoothedValue<float> bypassSmoothed; // 0 processed, 1 bypassed
-    juce::AudioBuffer<float> dryBuffer;        // one chunk of the host's input, while crossfading
+    juce::SmoothedValue<float> bypassSmoothed;           // 0 processed, 1 bypassed
+    juce::AudioBuffer<float> dryBuffer;                  // one chunk of the host's input, while crossfading
+    const brumo::wobble::Kernel* wobbleKernel = nullptr; // the inner loops for this CPU, set in prepareToPlay
 
     //==============================================================================
     // Preset bookkeeping

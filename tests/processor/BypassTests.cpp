@@ -86,10 +86,10 @@ TEST (Bypass, CrossfadesToTheDryInputAndBackOverTheSmoothingTime)
                     const auto expected = (1.0f - b) * processed.getSample (ch, i) + b * dry.getSample (ch, i);
                     worstError = std::max (worstError, std::abs (out - expected));
 
-                    if (b == 1.0f)
+                    if (juce::exactlyEqual (b, 1.0f))
                     {
                         ++fullyBypassed;
-                        notTheInput += out != dry.getSample (ch, i) ? 1 : 0;
+                        notTheInput += juce::exactlyEqual (out, dry.getSample (ch, i)) ? 0 : 1;
                     }
                 }
             }

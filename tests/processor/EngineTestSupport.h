@@ -5,12 +5,41 @@
 // repeatable test signal.
 
 #include "processor/BrumoAudioProcessor.h"
+#include "processor/WobbleKernel.h"
 #include "WobbleReference.h"
 
 #include <optional>
+#include <ostream>
 
 namespace brumo::test
 {
+// Both builds of the engine's inner loops, each run by name in the tests.
+inline constexpr wobble::KernelPath kernelPaths[] = { wobble::KernelPath::baseline, wobble::KernelPath::avx2Fma };
+
+inline const char* nameOf (wobble::KernelPath path)
+{
+    return path == wobble::KernelPath::baseline ? "Baseline" : "Avx2Fma";
+}
+
+} // namespace brumo::test
+
+namespace brumo::wobble
+{
+inline std::ostream& operator<< (std::ostream& os, KernelPath path) { return os << test::nameOf (path); }
+} // namespace brumo::wobble
+
+namespace brumo::test
+{
+// Processors prepared while this lives use the given path.
+class ScopedKernelPath
+{
+public:
+    explicit ScopedKernelPath (wobble::KernelPath path) { wobble::usePath (path); }
+    ~ScopedKernelPath() { wobble::useFastestPath(); }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedKernelPath)
+};
+
 // Reports only a tempo, or a position without one, or no position at all.
 class TempoPlayHead : public juce::AudioPlayHead
 {

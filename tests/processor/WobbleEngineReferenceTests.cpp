@@ -35,14 +35,20 @@ Settings with (std::function<void (Settings&)> change)
 
 std::ostream& operator<< (std::ostream& os, const ReferenceCase& c) { return os << c.name; }
 
-class WobbleEngineMatchesReference : public ::testing::TestWithParam<ReferenceCase>
+using brumo::wobble::KernelPath;
+
+class WobbleEngineMatchesReference : public ::testing::TestWithParam<std::tuple<ReferenceCase, KernelPath>>
 {
 };
 
 TEST_P (WobbleEngineMatchesReference, SampleForSample)
 {
-    const auto& c = GetParam();
+    const auto& [c, path] = GetParam();
 
+    if (! brumo::wobble::canRun (path))
+        GTEST_SKIP() << "this CPU cannot run the " << brumo::test::nameOf (path) << " path";
+
+    const brumo::test::ScopedKernelPath usingPath (path);
     BrumoAudioProcessor processor;
     TempoPlayHead playHead;
     playHead.bpm = c.tempo;
@@ -126,10 +132,12 @@ const ReferenceCase referenceCases[] = {
     { "QuietInputKeepsItsPrecision", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.squish = 1.0f; s.gainDb = 12.0f; }), {}, 120.0, {}, 1.0e-3f },
     { "HotInputSaturatesHard", 44100.0, 512, { 512 }, 2, with ([] (Settings& s) { s.squish = 0.8f; s.mix = 0.9f; }), {}, 120.0, {}, 12.0f },
     { "TempoAboveLimit", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.rate = 2; s.wobble = 0.8f; }), {}, 500.0, 10.0 },
+    // So low that the shortest delay is shorter than a pass of the engine.
+    { "DelayLineShorterThanAPass", 2000.0, 256, { 256, 7 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.rate = 6; }), {}, 180.0 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases,
                           WobbleEngineMatchesReference,
-                          ::testing::ValuesIn (referenceCases),
-                          [] (const testing::TestParamInfo<ReferenceCase>& p) { return std::string (p.param.name); });
+                          ::testing::Combine (::testing::ValuesIn (referenceCases), ::testing::ValuesIn (brumo::test::kernelPaths)),
+                          [] (const auto& p) { return std::string (std::get<0> (p.param).name) + "_" + brumo::test::nameOf (std::get<1> (p.param)); });
 } // namespace

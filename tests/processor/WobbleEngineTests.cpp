@@ -25,12 +25,19 @@ enum RateChoice
     freeRate
 };
 
-// A processor with a play head, prepared on demand.
-class WobbleEngineTest : public ::testing::Test
+// A processor with a play head, prepared on demand, on the path that the
+// test's parameter names.
+class WobbleEngineTest : public ::testing::TestWithParam<brumo::wobble::KernelPath>
 {
 protected:
     WobbleEngineTest() { processor.setPlayHead (&playHead); }
     ~WobbleEngineTest() override { processor.setPlayHead (nullptr); }
+
+    void SetUp() override
+    {
+        if (! brumo::wobble::canRun (GetParam()))
+            GTEST_SKIP() << "this CPU cannot run the " << brumo::test::nameOf (GetParam()) << " path";
+    }
 
     void prepare (const Settings& s, double sampleRate = 48000.0, int blockSize = 512)
     {
@@ -53,6 +60,7 @@ protected:
         return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
     }
 
+    const brumo::test::ScopedKernelPath usingPath { GetParam() };
     BrumoAudioProcessor processor;
     TempoPlayHead playHead;
 };
@@ -65,7 +73,7 @@ float shapeAt (double phase, float bounce)
     return (float) ((1.0 - bounce) * std::sin (twoPi * phase) + bounce * (1.0 - 2.0 * std::pow (w, 4.0)));
 }
 
-TEST_F (WobbleEngineTest, RateFollowsTempoChoiceAndLimits)
+TEST_P (WobbleEngineTest, RateFollowsTempoChoiceAndLimits)
 {
     struct Case
     {
@@ -112,7 +120,7 @@ TEST_F (WobbleEngineTest, RateFollowsTempoChoiceAndLimits)
     }
 }
 
-TEST_F (WobbleEngineTest, UnusableTempoKeepsTheLastKnownOne)
+TEST_P (WobbleEngineTest, UnusableTempoKeepsTheLastKnownOne)
 {
     struct Case
     {
@@ -160,7 +168,7 @@ TEST_F (WobbleEngineTest, UnusableTempoKeepsTheLastKnownOne)
     processor.setPlayHead (&playHead);
 }
 
-TEST_F (WobbleEngineTest, FirstChunkStartsAtPhaseZeroAfterEveryPrepare)
+TEST_P (WobbleEngineTest, FirstChunkStartsAtPhaseZeroAfterEveryPrepare)
 {
     for (const auto bounce : { 0.0f, 1.0f, 0.35f })
     {
@@ -193,7 +201,7 @@ double rateWithDelayJustAboveWholeSamples()
     return (576.0 + std::ldexp (1.0, -14)) / 0.012;
 }
 
-TEST_F (WobbleEngineTest, NoWobbleAndFullMixIsSaturatedInputDelayedBy12ms)
+TEST_P (WobbleEngineTest, NoWobbleAndFullMixIsSaturatedInputDelayedBy12ms)
 {
     struct Case
     {
@@ -249,7 +257,7 @@ TEST_F (WobbleEngineTest, NoWobbleAndFullMixIsSaturatedInputDelayedBy12ms)
     }
 }
 
-TEST_F (WobbleEngineTest, NoMixIsGainTimesDryThroughTheLimiter)
+TEST_P (WobbleEngineTest, NoMixIsGainTimesDryThroughTheLimiter)
 {
     // Hand-derived points of the limiter at 0 dB: it leaves 0.9 alone, and
     // 1.5 becomes 0.9 + 0.6 tanh (1) = 0.9 + 0.6 * 0.7615942 = 1.3569565.
@@ -302,7 +310,7 @@ TEST_F (WobbleEngineTest, NoMixIsGainTimesDryThroughTheLimiter)
     }
 }
 
-TEST_F (WobbleEngineTest, GainChangeRampsTheLinearFactorOver30ms)
+TEST_P (WobbleEngineTest, GainChangeRampsTheLinearFactorOver30ms)
 {
     Settings s;
     s.mix = 0.0f;
@@ -333,7 +341,7 @@ TEST_F (WobbleEngineTest, GainChangeRampsTheLinearFactorOver30ms)
     EXPECT_LT (output[rampSamples - 2], output[rampSamples - 1] - 1.0e-4f);
 }
 
-TEST_F (WobbleEngineTest, MonoOutputIsTheAverageOfBothLimitedChannels)
+TEST_P (WobbleEngineTest, MonoOutputIsTheAverageOfBothLimitedChannels)
 {
     Settings s;
     s.wobble = 1.0f;
@@ -364,7 +372,7 @@ TEST_F (WobbleEngineTest, MonoOutputIsTheAverageOfBothLimitedChannels)
     EXPECT_GT (balanceDifference, 0.05f);
 }
 
-TEST_F (WobbleEngineTest, PrepareToPlayRestartsPhaseTempoFiltersAndDelay)
+TEST_P (WobbleEngineTest, PrepareToPlayRestartsPhaseTempoFiltersAndDelay)
 {
     Settings s;
     s.wobble = 1.0f;
@@ -401,7 +409,7 @@ TEST_F (WobbleEngineTest, PrepareToPlayRestartsPhaseTempoFiltersAndDelay)
     processor.setPlayHead (&playHead);
 }
 
-TEST_F (WobbleEngineTest, EmptyOrUnpreparedBlocksAreLeftAlone)
+TEST_P (WobbleEngineTest, EmptyOrUnpreparedBlocksAreLeftAlone)
 {
     struct Case
     {
@@ -443,7 +451,7 @@ TEST_F (WobbleEngineTest, EmptyOrUnpreparedBlocksAreLeftAlone)
     }
 }
 
-TEST_F (WobbleEngineTest, ChannelsAboveTheSecondAreNotTouched)
+TEST_P (WobbleEngineTest, ChannelsAboveTheSecondAreNotTouched)
 {
     prepare (Settings {});
 
@@ -468,7 +476,7 @@ TEST_F (WobbleEngineTest, ChannelsAboveTheSecondAreNotTouched)
     }
 }
 
-TEST_F (WobbleEngineTest, NonFiniteInputDoesNotSilenceTheEngine)
+TEST_P (WobbleEngineTest, NonFiniteInputDoesNotSilenceTheEngine)
 {
     struct Case
     {
@@ -519,4 +527,9 @@ TEST_F (WobbleEngineTest, NonFiniteInputDoesNotSilenceTheEngine)
         EXPECT_TRUE (sawSignal);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Paths,
+                          WobbleEngineTest,
+                          ::testing::ValuesIn (brumo::test::kernelPaths),
+                          [] (const auto& p) { return std::string (brumo::test::nameOf (p.param)); });
 } // namespace
