@@ -185,13 +185,22 @@ void BrumoAudioProcessor::processChunkCrossfaded (juce::AudioBuffer<float>& buff
     // the present input, not a stale one, when the bypass ends.
     processChunk (buffer, startSample, numSamples);
 
+    // Settled in the bypass: the input, as it came.
+    if (! bypassSmoothed.isSmoothing())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.copyFrom (ch, startSample, dryBuffer, ch, 0, numSamples);
+
+        return;
+    }
+
     for (int j = 0; j < numSamples; ++j)
     {
         const auto bypass = bypassSmoothed.getNextValue();
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            // Written so that a full bypass passes the input bit for bit.
+            // Written so that the end of a fade passes the input bit for bit.
             auto* out = buffer.getWritePointer (ch, startSample);
             out[j] = (1.0f - bypass) * out[j] + bypass * dryBuffer.getSample (ch, j);
         }
