@@ -1,6 +1,6 @@
 #include "look/BrumoBlobKnob.h"
 #include "look/KnobDrawing.h"
-#include "look/PopupMenuClick.h"
+#include "look/BlobOutline.h"
 
 namespace
 {
@@ -8,7 +8,6 @@ namespace
 constexpr float arcStartAngle = 3.926991f; // 5 pi / 4
 constexpr float arcEndAngle = 8.63938f;    // 11 pi / 4
 constexpr float arcSweep = 4.7123895f;     // 3 pi / 2
-constexpr int outlineSegments = 64;        // straight edges of the blob's outline
 constexpr int captionHeight = 20;          // pixels
 } // namespace
 
@@ -19,10 +18,10 @@ BrumoBlobKnob::BrumoBlobKnob()
     setRotaryParameters (arcStartAngle, arcEndAngle, true);
 }
 
-void BrumoBlobKnob::mouseDown (const juce::MouseEvent& e)
+juce::Path BrumoBlobKnob::createFocusRingPath() const
 {
-    if (! brumo::look::takePopupMenuClick (e, onPopupMenuClick))
-        juce::Slider::mouseDown (e);
+    constexpr float cornerSize = 24.0f; // pixels
+    return brumo::look::FocusRing::frameInside (getLocalBounds(), cornerSize);
 }
 
 // Everything is recomputed from phase, modulation and displayValue on each
@@ -36,37 +35,17 @@ void BrumoBlobKnob::paint (juce::Graphics& g)
     const auto radius = 0.36f * juce::jmin (w, h);
 
     const auto v = displayValue;
-    const auto t = phase;
     const auto s = v * modulation; // squash: > 0 wide and flat, < 0 narrow and tall
-    const auto ripple = 0.06f + 0.16f * v;
 
-    juce::Path outline;
-    outline.preallocateSpace (3 * (outlineSegments + 1) + 1);
+    // At full wobble the ripple reaches past the knob's bounds: the outline
+    // (and with it the gloss on the body) is then drawn a little smaller,
+    // just enough to keep outline, rim and shadow inside.
+    const auto blob = BlobOutline::make (w, h, v, modulation, phase);
+    const auto outline = blob.createPath();
+    const auto blobRadius = radius * blob.scale;
 
-    // The outline alone uses the mathematical parametrisation: x by cos, y by
-    // sin, y pointing down.
-    const auto verticalSquash = 1.0f - 0.08f * s;
-
-    for (int i = 0; i <= outlineSegments; ++i)
-    {
-        const auto a = (float) i * 6.2831855f * 0.015625f;
-        const auto r = radius
-                       * (1.0f + ripple * std::sin (2.0f * t + 3.0f * a) + 0.6f * ripple * std::sin (5.0f * a - 3.1f * t))
-                       * (1.0f + 0.1f * s * std::cos (2.0f * a));
-        const auto px = cx + r * std::cos (a);
-        const auto py = cy + r * std::sin (a) * verticalSquash;
-
-        if (i == 0)
-            outline.startNewSubPath (px, py);
-        else
-            outline.lineTo (px, py);
-    }
-
-    outline.closeSubPath();
-
-    constexpr float shadowDrop = 6.0f; // pixels
     g.setColour (juce::Colour (0x33AA2266));
-    g.fillPath (outline, juce::AffineTransform::translation (0.0f, shadowDrop));
+    g.fillPath (outline, juce::AffineTransform::translation (0.0f, BlobOutline::shadowDrop));
 
     juce::ColourGradient body (juce::Colour (0xFFFF8FC2),
                                cx - 0.4f * radius,
@@ -83,9 +62,9 @@ void BrumoBlobKnob::paint (juce::Graphics& g)
     g.strokePath (outline, juce::PathStrokeType (2.5f));
 
     g.setColour (juce::Colours::white.withAlpha (0.5f));
-    g.fillEllipse (cx - 0.6f * (0.9f * radius), cy - 0.75f * radius, 0.9f * radius, 0.45f * radius);
+    g.fillEllipse (cx - 0.6f * (0.9f * blobRadius), cy - 0.75f * blobRadius, 0.9f * blobRadius, 0.45f * blobRadius);
     g.setColour (juce::Colours::white.withAlpha (0.85f));
-    g.fillEllipse (cx - 0.35f * radius, cy - 0.62f * radius, 0.22f * radius, 0.14f * radius);
+    g.fillEllipse (cx - 0.35f * blobRadius, cy - 0.62f * blobRadius, 0.22f * blobRadius, 0.14f * blobRadius);
 
     const juce::Point<float> centre { cx, cy };
     const auto trackRadius = 1.35f * radius;
