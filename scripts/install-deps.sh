@@ -9,7 +9,7 @@ PACKAGES=(
     libfreetype-dev libfontconfig1-dev libasound2-dev fontconfig fonts-dejavu-core
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps imagemagick libxtst6
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
