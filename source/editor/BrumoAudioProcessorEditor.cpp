@@ -70,6 +70,10 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
 
     makeSprinkles();
 
+    // The background covers the whole window: whatever lies behind it (a
+    // host wrapper's own fill) need not be painted.
+    setOpaque (true);
+
     startTimerHz (timerRateHz);
     setSize (editorWidth, editorHeight);
 }
@@ -187,13 +191,22 @@ void BrumoAudioProcessorEditor::paint (juce::Graphics& g)
     {
         // The native type, so that a GPU renderer keeps the copy on the GPU
         // rather than uploading a software image on every paint.
-        backgroundCache = juce::Image (juce::Image::ARGB, width, height, true, juce::NativeImageType());
+        backgroundCache = juce::Image (juce::Image::RGB, width, height, true, juce::NativeImageType());
         juce::Graphics cacheGraphics (backgroundCache);
         cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
         paintBackground (cacheGraphics);
     }
 
-    g.drawImage (backgroundCache, getLocalBounds().toFloat());
+    // Only the part the clip needs: the framework's image drawing works row
+    // by row over the whole image it is given, however little of it shows.
+    const auto needed = g.getClipBounds().getIntersection (getLocalBounds());
+
+    if (needed.isEmpty())
+        return;
+
+    const auto source = (needed.toFloat() * scale).getSmallestIntegerContainer().getIntersection (backgroundCache.getBounds());
+    g.setOpacity (1.0f);
+    g.drawImage (backgroundCache.getClippedImage (source), source.toFloat() / scale);
 }
 
 void BrumoAudioProcessorEditor::paintBackground (juce::Graphics& g) const

@@ -304,13 +304,15 @@ TEST (BrumoBlobKnob, AtFullWobbleTheBlobStaysInsideTheKnobInEveryFrame)
 }
 
 // The limit changes nothing where the blob fits: such frames are the same,
-// pixel for pixel, as the knob drawn straight from its rules.
+// pixel for pixel, as the knob drawn straight from its rules, also with the
+// parts the knob keeps from one paint to the next (the body's gradient, the
+// track, value arc and thumb).
 TEST (BrumoBlobKnob, FramesThatFitAreDrawnExactlyByTheRules)
 {
     constexpr int size = 280;
     int compared = 0;
 
-    for (const auto value : { 0.0f, 0.6f, 0.8f, 1.0f })
+    for (const auto value : { 0.0f, 0.35f, 0.6f, 0.8f, 1.0f })
     {
         for (const auto modulation : { -1.0f, 0.4f, 1.0f })
         {
@@ -323,13 +325,11 @@ TEST (BrumoBlobKnob, FramesThatFitAreDrawnExactlyByTheRules)
                     continue;
 
                 SCOPED_TRACE (::testing::Message() << "value " << value << ", modulation " << modulation << ", phase " << phase);
-                const auto image = renderKnob (size, value, modulation, phase);
-                const auto expected = renderBlobByTheRules (size, size, value, modulation, phase);
-                expectPixels (
-                    image,
+                expectSameStoredPixels (
+                    renderKnob (size, value, modulation, phase),
+                    renderBlobByTheRules (size, size, value, modulation, phase),
                     "whole frame",
                     [] (Point) { return true; },
-                    [&] (Point p) { return pixelAt (expected, p); },
                     0,
                     size * size);
                 ++compared;
