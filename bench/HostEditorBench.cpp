@@ -152,8 +152,8 @@ int main (int argc, char** argv)
 
         if (arg.startsWith ("--bundle="))
         {
-            const auto spec = arg.fromFirstOccurrenceOf ("=", false, false);
-            bundles.push_back ({ spec.upToFirstOccurrenceOf ("=", false, false).toStdString(), juce::File (spec.fromFirstOccurrenceOf ("=", false, false)), {} });
+            const auto nameAndPath = arg.fromFirstOccurrenceOf ("=", false, false);
+            bundles.push_back ({ nameAndPath.upToFirstOccurrenceOf ("=", false, false).toStdString(), juce::File (nameAndPath.fromFirstOccurrenceOf ("=", false, false)), {} });
         }
         else if (arg.startsWith ("--seconds="))
         {
