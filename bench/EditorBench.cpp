@@ -1,9 +1,19 @@
-// What the open editor costs: one timer tick with the knob's repaint drawn by
-// the software renderer, as an idle editor pays 30 times a second, and a full
-// paint of the window. Run the Release build:
-//   build/bench/BrumoEditorBench
-// (xvfb-run -a in front when no display is set).
+// What the open editor costs: one timer tick with the repaint it causes,
+// drawn with the software renderer, as an idle editor pays 30 times a
+// second, and a full paint of the window. Run the Release build, pinned to
+// one core:
+//   xvfb-run -a taskset -c 3 build/bench/BrumoEditorBench
+//
+// The "AsTheHostRepaints" benchmarks paint what a host's window repaints on
+// Linux: the region the tick asked for, gathered as the window's peer
+// gathers it, cleared and painted through the window's whole tree (a
+// wrapper filling black, as the VST3 wrapper's own component does, the
+// editor, and every control the region touches). The transfer to the X
+// server is left out; the host-level benchmark has it. "PreviousScheme" is
+// the same with the knob drawn straight from its rules and repainted whole
+// on every tick, as the editor did before: the yardstick of the same run.
 
+#include "SimulatedHostWindow.h"
 #include "editor/BrumoAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +30,16 @@ juce::Image softwareImage (juce::Component& c)
     return juce::Image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true, juce::SoftwareImageType());
 }
 
+template <typename Type>
+Type& onlyChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* c = dynamic_cast<Type*> (child))
+            return *c;
+
+    std::abort();
+}
+
 struct EditorUnderTest
 {
     EditorUnderTest()
@@ -30,19 +50,78 @@ struct EditorUnderTest
 
     BrumoAudioProcessor processor;
     BrumoAudioProcessorEditor editor { processor };
-    BrumoBlobKnob& knob = *[this] {
-        for (auto* child : editor.getChildren())
-            if (auto* k = dynamic_cast<BrumoBlobKnob*> (child))
-                return k;
-
-        std::abort();
-    }();
+    BrumoBlobKnob& knob = onlyChild<BrumoBlobKnob> (editor);
 };
 
-// One tick after another with the published LFO moving, as while audio runs;
-// wholeWindow paints what a window redraws (the knob's rectangle of the whole
-// editor, background included, since the knob is not opaque), otherwise the
-// knob alone.
+// One tick after another, as while the editor is open: with the published
+// LFO moving (as while audio runs) or standing still (idle, no audio).
+void advance (EditorUnderTest& e, bool audioRunning, float& lfo)
+{
+    if (audioRunning)
+    {
+        lfo = lfo > 0.9f ? -1.0f : lfo + 0.1f;
+        e.processor.displayLfoValue = lfo;
+    }
+
+    e.editor.timerCallback();
+}
+
+void reportCoreShare (benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+    // Share of one core that ticking at 30 Hz takes, in percent.
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
+}
+
+// Arguments: display scale (1 or 2), audio running (0 or 1), previous scheme (0 or 1).
+void BM_TickAsTheHostRepaints (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    const auto audioRunning = state.range (1) != 0;
+    const auto previousScheme = state.range (2) != 0;
+
+    EditorUnderTest e;
+    std::unique_ptr<brumo::test::PreviousSchemeKnob> previous;
+
+    if (previousScheme)
+        previous = std::make_unique<brumo::test::PreviousSchemeKnob> (e.knob);
+
+    brumo::test::SimulatedHostWindow window (e.editor);
+    auto screen = window.createScreen (scale);
+    float lfo = 0.0f;
+
+    const auto tick = [&] {
+        advance (e, audioRunning, lfo);
+
+        if (previous != nullptr)
+            previous->repaint();
+
+        return window.paintGatheredRegion (screen, scale);
+    };
+
+    // Warm up: the first paints build the caches and lay the caption out.
+    window.askForWholeRepaint();
+    window.paintGatheredRegion (screen, scale);
+
+    for (int i = 0; i < 30; ++i)
+        tick();
+
+    double pixels = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        pixels += tick();
+        benchmark::ClobberMemory();
+    }
+
+    reportCoreShare (state, start);
+    state.counters["pixelsPerTick"] = pixels / (double) state.iterations();
+}
+
+// One tick with the LFO moving; wholeWindow paints the knob's rectangle of
+// the whole editor (background included, since the knob is not opaque),
+// otherwise the knob alone. The figures the editor has been judged by.
 void timerTicks (benchmark::State& state, bool wholeWindow)
 {
     EditorUnderTest e;
@@ -53,9 +132,7 @@ void timerTicks (benchmark::State& state, bool wholeWindow)
 
     for (auto _ : state)
     {
-        lfo = lfo > 0.9f ? -1.0f : lfo + 0.1f;
-        e.processor.displayLfoValue = lfo;
-        e.editor.timerCallback();
+        advance (e, true, lfo);
 
         juce::Graphics g (image);
         if (wholeWindow)
@@ -64,9 +141,7 @@ void timerTicks (benchmark::State& state, bool wholeWindow)
         benchmark::ClobberMemory();
     }
 
-    // Share of one core that ticking at 30 Hz takes, in percent.
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.counters["corePercentAt30Hz"] = elapsed.count() / (double) state.iterations() * timerRateHz * 100.0;
+    reportCoreShare (state, start);
 }
 
 void BM_TimerTickWithKnobRepaint (benchmark::State& state) { timerTicks (state, false); }
@@ -96,6 +171,10 @@ void BM_FullEditorPaint (benchmark::State& state)
     }
 }
 
+BENCHMARK (BM_TickAsTheHostRepaints)
+    ->ArgNames ({ "scale", "audio", "previous" })
+    ->ArgsProduct ({ { 1, 2 }, { 0, 1 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TimerTickWithKnobRepaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TimerTickAsTheWindowRepaints)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TimerTickOnly)->Unit (benchmark::kMicrosecond);

@@ -9,7 +9,7 @@ PACKAGES=(
     libfreetype-dev libfontconfig1-dev libasound2-dev fontconfig fonts-dejavu-core
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-apps x11-utils imagemagick
+    xvfb xauth x11-apps x11-utils imagemagick libxtst6
     libjack-jackd2-dev lv2-dev sordi liblilv-dev
 )
 

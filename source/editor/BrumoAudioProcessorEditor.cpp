@@ -1,4 +1,5 @@
 #include "editor/BrumoAudioProcessorEditor.h"
+#include "editor/ControlRules.h"
 
 namespace
 {
@@ -65,8 +66,13 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
     updatePresetDisplay();
     updateDoubleClickValues();
     connectInitMenus();
+    describeControls();
 
     makeSprinkles();
+
+    // The background covers the whole window: whatever lies behind it (a
+    // host wrapper's own fill) need not be painted.
+    setOpaque (true);
 
     startTimerHz (timerRateHz);
     setSize (editorWidth, editorHeight);
@@ -92,6 +98,58 @@ void BrumoAudioProcessorEditor::attachSmallKnob (InitSlider& knob,
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (juce::FontOptions (11.0f, juce::Font::bold));
     addAndMakeVisible (caption);
+}
+
+std::array<std::pair<KnobSlider*, const char*>, 6> BrumoAudioProcessorEditor::knobsWithParameters() noexcept
+{
+    return { { { &wobbleKnob, "wobble" },
+               { &freeRateKnob, "freeRate" },
+               { &bounceKnob, "bounce" },
+               { &squishKnob, "squish" },
+               { &mixKnob, "mix" },
+               { &gainKnob, "gain" } } };
+}
+
+void BrumoAudioProcessorEditor::describeControls()
+{
+    setTitle ("Brumo");
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
+    // The captions are the controls' titles; a screen reader need not meet
+    // them twice.
+    for (auto* caption : { &rateLabel, &freeRateLabel, &bounceLabel, &squishLabel, &mixLabel, &gainLabel })
+        caption->setAccessible (false);
+
+    int focusOrder = 1;
+    presetPill.setTitle ("Preset");
+    presetPill.setExplicitFocusOrder (focusOrder++);
+    readouts.keepClearOf (presetPill);
+
+    const auto knobs = knobsWithParameters();
+
+    for (const auto& control : ControlRules::controls())
+    {
+        const auto knob = std::find_if (knobs.begin(), knobs.end(), [&control] (const auto& k) { return juce::String (k.second) == control.paramID; });
+        juce::Component* component = &rateBox;
+
+        if (knob == knobs.end())
+        {
+            rateBox.setTooltip (ControlRules::tooltip (control));
+            readouts.watch (rateBox, control.paramID);
+        }
+        else
+        {
+            component = knob->first;
+            knob->first->setTooltip (ControlRules::tooltip (control));
+            knob->first->setTextValueSuffix (control.unit); // what a screen reader hears after the host's text
+            knob->first->steps = control.steps;
+            readouts.watch (*knob->first, control.paramID);
+        }
+
+        component->setTitle (control.caption);
+        component->setExplicitFocusOrder (focusOrder++);
+    }
 }
 
 void BrumoAudioProcessorEditor::makeSprinkles()
@@ -131,13 +189,24 @@ void BrumoAudioProcessorEditor::paint (juce::Graphics& g)
 
     if (backgroundCache.getWidth() != width || backgroundCache.getHeight() != height)
     {
-        backgroundCache = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        // The native type, so that a GPU renderer keeps the copy on the GPU
+        // rather than uploading a software image on every paint.
+        backgroundCache = juce::Image (juce::Image::RGB, width, height, true, juce::NativeImageType());
         juce::Graphics cacheGraphics (backgroundCache);
         cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
         paintBackground (cacheGraphics);
     }
 
-    g.drawImage (backgroundCache, getLocalBounds().toFloat());
+    // Only the part the clip needs: the framework's image drawing works row
+    // by row over the whole image it is given, however little of it shows.
+    const auto needed = g.getClipBounds().getIntersection (getLocalBounds());
+
+    if (needed.isEmpty())
+        return;
+
+    const auto source = (needed.toFloat() * scale).getSmallestIntegerContainer().getIntersection (backgroundCache.getBounds());
+    g.setOpacity (1.0f);
+    g.drawImage (backgroundCache.getClippedImage (source), source.toFloat() / scale);
 }
 
 void BrumoAudioProcessorEditor::paintBackground (juce::Graphics& g) const
@@ -222,6 +291,30 @@ void BrumoAudioProcessorEditor::timerCallback()
     wobbleKnob.repaint();
 
     updatePresetDisplay();
+    readouts.tick();
+}
+
+bool BrumoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() != juce::KeyPress::tabKey || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    // From a control, the framework moves on by itself.
+    if (isParentOf (getCurrentlyFocusedComponent()))
+        return false;
+
+    // Moving on from the far end wraps round to the near one, by the
+    // framework's own Tab handling, so the control shows its focus ring.
+    const auto controls = createKeyboardFocusTraverser()->getAllComponents (this);
+
+    if (controls.empty())
+        return false;
+
+    const auto forwards = ! mods.isShiftDown();
+    (forwards ? controls.back() : controls.front())->moveKeyboardFocusToSibling (forwards);
+    return true;
 }
 
 void BrumoAudioProcessorEditor::updatePresetDisplay()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ReadoutTracker.h"
 #include "look/BrumoBlobKnob.h"
 #include "look/BrumoLookAndFeel.h"
 #include "look/InitComboBox.h"
@@ -7,6 +8,7 @@
 #include "look/PresetPill.h"
 #include "processor/BrumoAudioProcessor.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    // Tab while the window itself has the focus starts the round through the
+    // controls at the first one (at the last with shift).
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Spring the knob towards its value, advance the ripple and keep the pill
     // in step with the current preset.
@@ -42,6 +48,7 @@ public:
     };
 
     const std::vector<Sprinkle>& getSprinkles() const noexcept { return sprinkles; }
+    const ReadoutTracker& getReadouts() const noexcept { return readouts; }
     float getSpringPosition() const noexcept { return springPosition; } // unclamped
 
     //==============================================================================
@@ -81,6 +88,10 @@ private:
     void attachSmallKnob (InitSlider& knob, juce::Label& caption, const juce::String& text, const juce::String& paramID);
     void connectPresetPill();
     void connectInitMenus();
+    void describeControls();
+
+    // The six knobs with their parameters, in the order the parameters are walked.
+    std::array<std::pair<KnobSlider*, const char*>, 6> knobsWithParameters() noexcept;
     void makeSprinkles();
     void paintBackground (juce::Graphics& g) const;
 
@@ -89,14 +100,17 @@ private:
     void launchDialog (std::unique_ptr<juce::AlertWindow> dialog,
                        std::function<void (BrumoAudioProcessorEditor&, juce::AlertWindow&, int)> onResult);
 
-    // Takes the look-and-feel back from the menus and dialogs that are still
-    // open, and deletes the dialogs, before it is destroyed.
+    // Closes the menus and deletes the dialogs that are still open, and takes
+    // the look-and-feel back from them, before it is destroyed.
     void releaseOpenMenusAndDialogs();
 
     //==============================================================================
     BrumoAudioProcessor& audioProcessor;
 
     BrumoLookAndFeel lookAndFeel;
+
+    // A child of the window, so that it goes with it.
+    juce::TooltipWindow tooltipWindow { this, 900 };
 
     BrumoBlobKnob wobbleKnob;
     PresetPill presetPill;
@@ -116,6 +130,9 @@ private:
     // Declared after the controls they bind, so they are destroyed first.
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> rateAttachment;
+
+    // Listens to the controls, so it goes before them.
+    ReadoutTracker readouts { *this, audioProcessor.apvts };
 
     std::vector<Sprinkle> sprinkles;
 

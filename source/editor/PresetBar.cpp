@@ -31,12 +31,9 @@ void BrumoAudioProcessorEditor::connectInitMenus()
         control.onPopupMenuClick = [this, &control, paramID] { showInitMenu (control, paramID); };
     };
 
-    connect (wobbleKnob, "wobble");
-    connect (freeRateKnob, "freeRate");
-    connect (bounceKnob, "bounce");
-    connect (squishKnob, "squish");
-    connect (mixKnob, "mix");
-    connect (gainKnob, "gain");
+    for (const auto& [knob, paramID] : knobsWithParameters())
+        connect (*knob, paramID);
+
     connect (rateBox, "rate");
 }
 
@@ -181,13 +178,22 @@ void BrumoAudioProcessorEditor::releaseOpenMenusAndDialogs()
 
     openDialogs.clear();
 
-    // An open menu closes by itself once its target component has gone, but
-    // may paint once more before that: take the look-and-feel back from it now.
+    // The framework's menus do not close when their target component goes
+    // (they do when another window takes the focus, unless a window of this
+    // process holds it): close every one drawn with this look-and-feel, the
+    // preset and INIT menus and the rate list. Escape dismisses a menu by its
+    // own path, so its callback reports nothing chosen and finds the editor
+    // gone.
     auto& desktop = juce::Desktop::getInstance();
 
     for (int i = desktop.getNumComponents(); --i >= 0;)
+    {
         if (auto* c = desktop.getComponent (i); c != nullptr && c != this && &c->getLookAndFeel() == &lookAndFeel)
+        {
             c->setLookAndFeel (nullptr);
+            c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    }
 }
 
 void BrumoAudioProcessorEditor::showSaveDialog()
@@ -303,15 +309,6 @@ void BrumoAudioProcessorEditor::handleInitMenuResult (int result, const juce::St
 
 void BrumoAudioProcessorEditor::updateDoubleClickValues()
 {
-    const std::pair<juce::Slider*, const char*> knobs[] = {
-        { &wobbleKnob, "wobble" },
-        { &freeRateKnob, "freeRate" },
-        { &bounceKnob, "bounce" },
-        { &squishKnob, "squish" },
-        { &mixKnob, "mix" },
-        { &gainKnob, "gain" },
-    };
-
-    for (const auto& [knob, paramID] : knobs)
+    for (const auto& [knob, paramID] : knobsWithParameters())
         knob->setDoubleClickReturnValue (true, audioProcessor.getPresetValue (paramID), juce::ModifierKeys::altModifier);
 }

@@ -36,6 +36,11 @@ BrumoLookAndFeel::BrumoLookAndFeel()
 
     setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFFFE4F2));
     setColour (juce::TextButton::textColourOffId, juce::Colour (0xFF8A1C50));
+
+    // The controls' tooltips, in the menus' colours.
+    setColour (juce::TooltipWindow::backgroundColourId, juce::Colour (0xFFFFF0F8));
+    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xFF8A1C50));
+    setColour (juce::TooltipWindow::outlineColourId, juce::Colour (0xFFFF9EC8));
 }
 
 // The small knobs look the same whatever the slider's colours, enabled or

@@ -4,13 +4,19 @@
 
 namespace brumo::look
 {
+// A right-click, or a click with ctrl held, on every system.
+inline bool isPopupMenuClick (const juce::ModifierKeys& mods) noexcept
+{
+    return mods.isRightButtonDown() || mods.isCtrlDown();
+}
+
 // The widgets' shared rule for a right-click or ctrl-click: it goes to the
 // callback (or nowhere when that is empty) and never to the base class, so no
 // drag starts and no list or menu opens. Returns true when the press was
 // taken this way.
 inline bool takePopupMenuClick (const juce::MouseEvent& e, const std::function<void()>& onPopupMenuClick)
 {
-    if (! (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
+    if (! isPopupMenuClick (e.mods))
         return false;
 
     if (onPopupMenuClick != nullptr)

@@ -11,15 +11,6 @@ namespace
 class EditorLifetime : public EditorFixture
 {
 protected:
-    // On screen, as a host shows it, so menus and dialogs really open.
-    void openShownEditor()
-    {
-        openEditor();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pumpMessages (10);
-    }
-
     void closeEditorAndSettle()
     {
         editor.reset();
@@ -69,6 +60,63 @@ TEST_F (EditorLifetime, ClosingWithThePresetMenuOpen)
             << "the menu closed with its target";
         EXPECT_EQ (processor.getCurrentPresetName(), "Init");
     }
+}
+
+// Another window holds the keyboard focus, as a host's own window does
+// when it closes the plug-in's: a menu does not then close by itself once
+// its target has gone, and stays on screen in the framework's dark colours
+// unless the editor closes it.
+TEST_F (EditorLifetime, MenusCloseWithTheEditorWhileAnotherWindowHasTheFocus)
+{
+    struct FocusHolder : public juce::Component
+    {
+        FocusHolder()
+        {
+            setWantsKeyboardFocus (true);
+            setBounds (560, 700, 100, 100);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        ~FocusHolder() override { removeFromDesktop(); }
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (BrumoAudioProcessorEditor&)> open;
+    };
+
+    const Case cases[] = {
+        { "preset menu", [] (BrumoAudioProcessorEditor& e) { onlyChildOfType<PresetPill> (e).onShowMenu(); } },
+        { "INIT menu", [] (BrumoAudioProcessorEditor& e) { childrenOfType<InitSlider> (e).front()->onPopupMenuClick(); } },
+        { "rate list", [] (BrumoAudioProcessorEditor& e) { onlyChildOfType<InitComboBox> (e).showPopup(); } },
+    };
+
+    installTolerantXErrorHandler();
+    FocusHolder otherWindow;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openShownEditor();
+        c.open (*editor);
+        ASSERT_TRUE (pumpUntil ([] { return openMenuWindows().size() == 1; }));
+
+        otherWindow.grabKeyboardFocus();
+        ASSERT_TRUE (otherWindow.hasKeyboardFocus (false));
+        pumpMessages (100);
+        ASSERT_EQ (openMenuWindows().size(), 1u) << "the menu stays open while the editor does";
+
+        closeEditorAndSettle();
+        EXPECT_TRUE (pumpUntil ([] { return openMenuWindows().empty(); }, 1000)) << "the menu closed with the editor";
+
+        // Whatever happened, the next case starts without a menu.
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpUntil ([] { return openMenuWindows().empty(); });
+    }
+
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init");
 }
 
 TEST_F (EditorLifetime, ClosingWithTheSaveDialogOpen)

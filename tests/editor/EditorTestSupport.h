@@ -5,6 +5,7 @@
 #include "editor/BrumoAudioProcessorEditor.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace brumo::test
@@ -110,6 +111,67 @@ struct EditorControls
     std::vector<juce::Label*> labels;
 };
 
+// Mouse and keys as the window system delivers them: through the window's
+// peer, so that the framework finds the component under the pointer, sends
+// enter and exit, and keeps the drag with the pressed component. Positions
+// are in the window's pixels. Each event is a second after the one before,
+// so that no two presses make a double-click.
+class PeerInput
+{
+public:
+    explicit PeerInput (juce::Component& window)
+        : peer (*window.getPeer())
+    {
+    }
+
+    void move (juce::Point<float> p) { send (p, {}); }
+    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { send (p, mods); }
+    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { send (p, mods); }
+    void release (juce::Point<float> p) { send (p, {}); }
+
+    void click (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        move (p);
+        press (p, mods);
+        release (p);
+    }
+
+    // One notch of a clicking wheel (as Linux reports it), up for +1.
+    void wheel (juce::Point<float> p, float notches, juce::ModifierKeys heldKeys = {})
+    {
+        juce::MouseWheelDetails details;
+        details.deltaX = 0.0f;
+        details.deltaY = notches * 50.0f / 256.0f;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+
+        const juce::ScopedValueSetter<juce::ModifierKeys> keys (juce::ModifierKeys::currentModifiers, heldKeys);
+        move (p);
+        peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, p, time += 1000, details);
+    }
+
+    bool key (int keyCode, juce::ModifierKeys mods = {})
+    {
+        const juce::ScopedValueSetter<juce::ModifierKeys> keys (juce::ModifierKeys::currentModifiers, mods);
+        return peer.handleKeyPress (juce::KeyPress (keyCode, mods, 0));
+    }
+
+private:
+    void send (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                               p,
+                               mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation,
+                               time += 1000);
+    }
+
+    juce::ComponentPeer& peer;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 // A processor and its editor over a fresh, empty presets root. The editor
 // installs the factory presets when it is built, as in a host.
 class EditorFixture : public PresetsFixture
@@ -119,6 +181,23 @@ protected:
     {
         installTolerantXErrorHandler();
         editor = std::make_unique<BrumoAudioProcessorEditor> (processor);
+    }
+
+    // On screen, as a host shows it: with a peer, keyboard focus and
+    // accessibility handlers. Away from the top left corner, where the
+    // host-level test photographs its own window while these tests run.
+    void showEditor()
+    {
+        editor->setTopLeftPosition (700, 560);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages (10);
+    }
+
+    void openShownEditor()
+    {
+        openEditor();
+        showEditor();
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& paramID)
@@ -152,5 +231,101 @@ protected:
 
     BrumoAudioProcessor processor;
     std::unique_ptr<BrumoAudioProcessorEditor> editor;
+};
+// What a host hears from the processor: gestures and values, in order.
+struct HostRecorder : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ("value " + std::to_string (index)); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ("begin " + std::to_string (index)); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ("end " + std::to_string (index)); }
+
+    std::vector<std::string> events;
+};
+
+// Where each control stands in the window, and what it shows at the
+// parameters' defaults (wobble 0.6, rate 1/8, free rate 2.00 Hz, bounce
+// 0.35, squish 0.4, mix 1.0, output 0.0 dB), as the read-out and as a screen
+// reader has it (the host's text, with the unit where there is one).
+struct ControlCase
+{
+    const char* paramID;
+    juce::Rectangle<int> bounds;
+    const char* title;
+    const char* readoutName;
+    const char* readoutValue;
+    const char* accessibleValue;
+
+    juce::Point<float> centre() const { return bounds.toFloat().getCentre(); }
+};
+
+inline const ControlCase controlCases[] = {
+    { "wobble", { 30, 66, 280, 280 }, "WOBBLE", "Wobble", "60.0%", "0.6000" },
+    { "rate", { 345, 92, 120, 26 }, "RATE", "Rate", "1/8", "1/8" },
+    { "freeRate", { 360, 128, 90, 90 }, "FREE HZ", "Free Rate", "2.00 Hz", "2.00 Hz" },
+    { "bounce", { 360, 240, 90, 90 }, "BOUNCE", "Bounce", "35.0%", "0.3500" },
+    { "squish", { 55, 352, 56, 56 }, "SQUISH", "Squish", "40.0%", "0.4000" },
+    { "mix", { 145, 352, 56, 56 }, "MIX", "Mix", "100.0%", "1.0000" },
+    { "gain", { 235, 352, 56, 56 }, "OUT", "Output", "0.0 dB", "0.0 dB" },
+};
+
+inline const ControlCase& controlCase (const char* paramID)
+{
+    for (const auto& c : controlCases)
+        if (juce::String (c.paramID) == paramID)
+            return c;
+
+    throw std::runtime_error ("no such control");
+}
+
+inline const juce::Rectangle<int> pillBounds { 187, 34, 126, 17 };
+
+// The editor on screen with mouse and keys through its peer, and the
+// read-out it shows.
+class ShownEditorFixture : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        openShownEditor();
+        input = std::make_unique<PeerInput> (*editor);
+    }
+
+    void TearDown() override
+    {
+        input.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    const ValueReadout& readout() const { return editor->getReadouts().getReadout(); }
+
+    void tick (int times)
+    {
+        for (int i = 0; i < times; ++i)
+            editor->timerCallback();
+    }
+
+    // The read-out is up now, and still there just before its delay runs
+    // out after the last use; then it goes.
+    void expectReadoutGoesAfterItsDelay()
+    {
+        EXPECT_TRUE (readout().isVisible());
+        tick (ReadoutTracker::hideDelayTicks - 1);
+        EXPECT_TRUE (readout().isVisible()) << "stays a little while";
+        tick (1);
+        EXPECT_FALSE (readout().isVisible()) << "then goes";
+    }
+
+    // Beside the control, touching neither it nor the pill, in the window.
+    void expectReadoutBeside (const ControlCase& c)
+    {
+        const auto bounds = readout().getBounds();
+        EXPECT_FALSE (bounds.intersects (c.bounds)) << "covers the control: " << bounds.toString();
+        EXPECT_FALSE (bounds.intersects (pillBounds)) << bounds.toString();
+        EXPECT_TRUE (editor->getLocalBounds().contains (bounds)) << bounds.toString();
+        EXPECT_TRUE (bounds.intersects (c.bounds.expanded (ControlRules::readoutGap + 1))) << "right beside it: " << bounds.toString();
+    }
+
+    std::unique_ptr<PeerInput> input;
 };
 } // namespace brumo::test

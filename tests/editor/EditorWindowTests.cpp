@@ -19,6 +19,53 @@ int channelDistance (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()));
 }
 
+// The window's background drawn straight from its rules (gradient, three
+// light discs, the sprinkles, title and subtitle) at a display scale.
+juce::Image backgroundByTheRules (const std::vector<BrumoAudioProcessorEditor::Sprinkle>& sprinkles, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (500 * scale), juce::roundToInt (420 * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    juce::ColourGradient gradient (juce::Colour (0xFFFFC9E3), 0.0f, 0.0f, juce::Colour (0xFFBDF5E2), 0.0f, 420.0f, false);
+    gradient.addColour (0.5, juce::Colour (0xFFDCC9FF));
+    g.setGradientFill (gradient);
+    g.fillAll();
+
+    g.setColour (juce::Colours::white.withAlpha (0.12f));
+    g.fillEllipse (-60.0f, -60.0f, 220.0f, 220.0f);
+    g.fillEllipse (500.0f - 150.0f, 420.0f - 130.0f, 220.0f, 220.0f);
+    g.fillEllipse (500.0f - 90.0f, -50.0f, 160.0f, 160.0f);
+
+    for (const auto& sprinkle : sprinkles)
+    {
+        const auto half = sprinkle.length * 0.5f;
+        const auto dx = std::cos (sprinkle.angle) * half;
+        const auto dy = std::sin (sprinkle.angle) * half;
+        g.setColour (sprinkle.colour);
+        g.drawLine (sprinkle.x - dx, sprinkle.y - dy, sprinkle.x + dx, sprinkle.y + dy, 3.0f);
+    }
+
+    g.setColour (juce::Colour (0xFF8A1C50));
+    g.setFont (juce::FontOptions (22.0f, juce::Font::bold));
+    g.drawText ("BRUMO", juce::Rectangle<int> (0, 8, 500, 26), juce::Justification::centred, true);
+    g.setColour (juce::Colour (0xFF9C4A78));
+    g.setFont (juce::FontOptions (8.0f, juce::Font::bold));
+    g.drawText ("WOBBLE MACHINE - KESTRAND", juce::Rectangle<int> (0, 53, 500, 9), juce::Justification::centred, true);
+    return image;
+}
+
+// The editor painted into an image at a display scale, as a window with
+// that scale paints it.
+juce::Image paintAtScale (juce::Component& editor, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) editor.getWidth() * scale), juce::roundToInt ((float) editor.getHeight() * scale), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    editor.paintEntireComponent (g, true);
+    return image;
+}
+
 // Distance from point p to the segment a-b, in pixels.
 float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
 {
@@ -78,7 +125,24 @@ TEST_F (EditorWindow, ControlsAndCaptionsStandWhereTheLayoutPutsThem)
     }
 
     EXPECT_EQ (controls.labels.size(), 6u);
-    EXPECT_EQ (editor->getChildren().getLast(), &controls.presetPill) << "the pill is the last child, on top";
+
+    // The pill is added last, on top of every control; only the read-out,
+    // which takes no clicks, and the tooltips, hidden until the mouse rests,
+    // stand above it.
+    const auto& children = editor->getChildren();
+    const auto pillIndex = children.indexOf (&controls.presetPill);
+
+    for (int i = pillIndex + 1; i < children.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        bool takesClicks = true, childrenTakeClicks = true;
+        children[i]->getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+        EXPECT_TRUE (children[i]->isAlwaysOnTop());
+        EXPECT_FALSE (takesClicks && children[i]->isVisible());
+    }
+
+    for (auto* control : std::initializer_list<juce::Component*> { &controls.wobbleKnob, &controls.rateBox, &controls.smallKnob (0), &controls.smallKnob (4) })
+        EXPECT_LT (children.indexOf (control), pillIndex);
 }
 
 TEST_F (EditorWindow, CaptionsUseBoldDefaultFontsAndTheLookAndFeelColours)
@@ -286,4 +350,49 @@ TEST_F (EditorWindow, PaintShowsTheGradientTitleAndSubtitle)
     EXPECT_GT (subCount, 40);
     EXPECT_NEAR ((subLeft + subRight) / 2, 250, 4);
     EXPECT_GT (subRight - subLeft, 80) << "a whole line of 8-pixel capitals";
+}
+
+// The background is drawn once per display scale and copied from then on:
+// at scale 2 the copy has the physical pixels' full detail, the same as the
+// background drawn straight at that scale, not an enlarged copy of the scale
+// 1 one; and it follows the scale back and forth.
+TEST_F (EditorWindow, TheBackgroundKeepsFullDetailAtEveryDisplayScale)
+{
+    for (const auto scale : { 1.0f, 2.0f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = paintAtScale (*editor, scale);
+        const auto expected = backgroundByTheRules (editor->getSprinkles(), scale);
+        if (auto out = outputFolder().getChildFile ("editor-at-scale-" + juce::String (scale, 0) + ".png").createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (image, *out);
+        ASSERT_EQ (image.getWidth(), expected.getWidth());
+
+        // Wherever no control stands.
+        const auto clearOfControls = [&] (int x, int y) {
+            for (auto* child : editor->getChildren())
+                if (child->isVisible() && child->getBounds().toFloat().expanded (1.0f).contains ((float) x / scale, (float) y / scale))
+                    return false;
+
+            return true;
+        };
+
+        int checked = 0, mismatches = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                if (! clearOfControls (x, y))
+                    continue;
+
+                ++checked;
+
+                if (channelDistance (image.getPixelAt (x, y), expected.getPixelAt (x, y)) > 1 && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << image.getPixelAt (x, y).toDisplayString (true) << ", expected " << expected.getPixelAt (x, y).toDisplayString (true);
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0) << "of " << checked;
+        EXPECT_GT (checked, (int) (0.4f * (float) (image.getWidth() * image.getHeight())));
+    }
 }

@@ -6,29 +6,6 @@ using namespace brumo::test;
 
 namespace
 {
-// What a host hears from the processor: gestures and values, in order.
-struct HostRecorder : public juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
-    {
-        events.push_back ("value " + std::to_string (index));
-    }
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
-    {
-        events.push_back ("begin " + std::to_string (index));
-    }
-
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
-    {
-        events.push_back ("end " + std::to_string (index));
-    }
-
-    std::vector<std::string> events;
-};
-
 // A preset's stored plain values, by parameter, from the factory table.
 struct PresetValues
 {
@@ -148,8 +125,7 @@ TEST_F (InitAndDoubleClick, InitMenuHasOneItem)
 
 TEST_F (InitAndDoubleClick, EverySevenControlsPopupClickOpensAMenuAtIt)
 {
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    showEditor();
     const EditorControls controls (*editor);
 
     std::vector<std::pair<const char*, std::function<void()>*>> clicks = { { "wobble", &controls.wobbleKnob.onPopupMenuClick }, { "rate", &controls.rateBox.onPopupMenuClick } };
@@ -171,6 +147,41 @@ TEST_F (InitAndDoubleClick, EverySevenControlsPopupClickOpensAMenuAtIt)
 
         juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_TRUE (pumpUntil ([&] { return openMenuWindows().empty(); }));
+    }
+}
+
+// A real right-click on each control, through the window, and INIT chosen
+// from the menu that opens with the keyboard: exactly the clicked control's
+// parameter goes back to the preset's value, and no other moves.
+TEST_F (InitAndDoubleClick, InitFromARightClickResetsTheClickedControlsParameterOnly)
+{
+    ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Jiggle"), true));
+    editor->timerCallback();
+    showEditor();
+    PeerInput input (*editor);
+
+    for (const auto& control : controlCases)
+    {
+        SCOPED_TRACE (control.paramID);
+        moveEverything();
+
+        const auto centre = control.centre();
+        input.move (centre);
+        input.press (centre, juce::ModifierKeys::rightButtonModifier);
+        input.release (centre);
+        ASSERT_TRUE (pumpUntil ([] { return openMenuWindows().size() == 1; }));
+
+        auto* menu = openMenuWindows().front();
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+
+        const juce::String clicked (control.paramID);
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (plain (clicked) - jiggleValues[clicked]) < 1.0e-4f; }));
+
+        for (const auto& [id, moved] : movedValues)
+            EXPECT_NEAR (plain (id), clicked == id ? jiggleValues[id] : moved, 1.0e-4) << id;
+
+        EXPECT_TRUE (pumpUntil ([] { return openMenuWindows().empty(); }));
     }
 }
 
@@ -210,8 +221,7 @@ TEST_F (InitAndDoubleClick, AltClickOnAKnobReturnsItToThePresetValue)
     editor->timerCallback(); // the display takes the new preset over
     moveEverything();
 
-    editor->addToDesktop (0);
-    editor->setVisible (true);
+    showEditor();
     const EditorControls controls (*editor);
     auto& squish = controls.knobFor ("squish");
 

@@ -1,3 +1,5 @@
+#include "BlobGeometry.h"
+#include "BlobReference.h"
 #include "WidgetProbes.h"
 #include "look/BrumoBlobKnob.h"
 
@@ -10,107 +12,9 @@ using namespace brumo::test;
 
 namespace
 {
-constexpr auto pi = juce::MathConstants<float>::pi;
-
 const juce::Colour accent { 0xFFFF2D78 };
 const juce::Colour faceColour { 0xFF5A1030 };
 const juce::Colour captionColour { 0xFF8A1C50 };
-
-// The blob knob's geometry, worked out here from its definition.
-struct BlobGeometry
-{
-    BlobGeometry (int width, int height, float value, float modulation, float phase)
-        : w ((float) width)
-        , h ((float) height)
-        , v (value)
-        , t (phase)
-        , s (value * modulation)
-        , ripple (0.06f + 0.16f * value)
-        , radius (0.36f * juce::jmin (w, h))
-        , centre (w / 2.0f, h / 2.0f)
-        , valueAngle (1.25f * pi + v * 1.5f * pi)
-        , thumb (clockPoint (centre, 1.35f * radius, valueAngle))
-        , eyeY (centre.y - 0.12f * radius + 4.0f * s)
-        , mouthCentre (centre.x, centre.y + 0.22f * radius + 3.0f * s)
-        , mouthRadiusX (0.22f * radius)
-        , mouthRadiusY ((0.14f + 0.1f * v) * radius)
-    {
-    }
-
-    // Outline, in the mathematical convention: x by cos, y by sin, y down.
-    float outlineRadius (float a) const
-    {
-        return radius * (1.0f + ripple * std::sin (2.0f * t + 3.0f * a) + 0.6f * ripple * std::sin (5.0f * a - 3.1f * t))
-               * (1.0f + 0.1f * s * std::cos (2.0f * a));
-    }
-
-    Point outlinePoint (float a) const
-    {
-        const auto r = outlineRadius (a);
-        return { centre.x + r * std::cos (a), centre.y + r * std::sin (a) * (1.0f - 0.08f * s) };
-    }
-
-    // Bounds of the outline's distance from the centre, whatever the ripple.
-    float leastReach() const { return radius * (1.0f - 1.6f * ripple) * (1.0f - 0.1f * std::abs (s)) * juce::jmin (1.0f, 1.0f - 0.08f * s); }
-    float greatestReach() const { return radius * (1.0f + 1.6f * ripple) * (1.0f + 0.1f * std::abs (s)) * juce::jmax (1.0f, 1.0f - 0.08f * s); }
-
-    juce::Colour bodyAt (Point p) const
-    {
-        return radialGradientAt (p,
-                                 centre + Point (-0.4f * radius, -0.7f * radius),
-                                 centre + Point (0.3f * radius, 0.9f * radius),
-                                 { { 0.0f, juce::Colour (0xFFFF8FC2) }, { 0.55f, juce::Colour (0xFFFF5FA2) }, { 1.0f, juce::Colour (0xFFE83A86) } });
-    }
-
-    bool inGloss (Point p, float margin) const
-    {
-        return insideEllipse (p, centre.x - 0.54f * radius, centre.y - 0.75f * radius, 0.9f * radius, 0.45f * radius, margin);
-    }
-
-    bool inHighlight (Point p, float margin) const
-    {
-        return insideEllipse (p, centre.x - 0.35f * radius, centre.y - 0.62f * radius, 0.22f * radius, 0.14f * radius, margin);
-    }
-
-    float eyeDistance (Point p) const
-    {
-        return juce::jmin (p.getDistanceFrom ({ centre.x - 0.32f * radius, eyeY }),
-                           p.getDistanceFrom ({ centre.x + 0.32f * radius, eyeY }));
-    }
-
-    // The mouth is the arc of its ellipse from 0.6 pi to 1.4 pi (0 at 12
-    // o'clock, clockwise): the lower part.
-    Point mouthPoint (float angle) const
-    {
-        return { mouthCentre.x + mouthRadiusX * std::sin (angle), mouthCentre.y - mouthRadiusY * std::cos (angle) };
-    }
-
-    float mouthDistance (Point p) const
-    {
-        constexpr int segments = 48;
-        auto nearest = std::numeric_limits<float>::max();
-        Point unused;
-
-        for (int i = 0; i < segments; ++i)
-        {
-            const auto from = 0.6f * pi + 0.8f * pi * (float) i / segments;
-            const auto to = 0.6f * pi + 0.8f * pi * (float) (i + 1) / segments;
-            nearest = juce::jmin (nearest, juce::Line<float> (mouthPoint (from), mouthPoint (to)).getDistanceFromPoint (p, unused));
-        }
-
-        return nearest;
-    }
-
-    float trackDistance (Point p) const { return std::abs (p.getDistanceFrom (centre) - 1.35f * radius); }
-
-    float w, h, v, t, s, ripple, radius;
-    Point centre;
-    float valueAngle;
-    Point thumb;
-    float eyeY;
-    Point mouthCentre;
-    float mouthRadiusX, mouthRadiusY;
-};
 
 struct BlobCase
 {
@@ -263,7 +167,10 @@ TEST (BrumoBlobKnob, OutlineAndShadowEndWhereTheFormulaSays)
         float value, modulation, phase;
     };
 
+    // The last two reach past the bounds unless the outline is scaled down.
     const Case cases[] = { { 0.0f, 0.0f, 0.0f }, { 0.5f, 1.0f, 0.8f }, { 0.5f, -1.0f, 2.0f }, { 0.3f, 0.5f, 4.4f }, { 1.0f, 1.0f, 1.1f }, { 0.8f, -0.7f, 3.3f } };
+    ASSERT_LT (BlobGeometry (280, 280, 1.0f, 1.0f, 1.1f).unlimitedScale, 1.0f);
+    ASSERT_LT (BlobGeometry (280, 280, 0.8f, -0.7f, 3.3f).unlimitedScale, 1.0f);
 
     for (const auto& c : cases)
     {
@@ -303,10 +210,14 @@ TEST (BrumoBlobKnob, OutlineAndShadowEndWhereTheFormulaSays)
             EXPECT_EQ (alphaAt (bottom + down * 9.0f), 0);
         }
 
-        // The rim: a darker line on the outline's edge.
-        const auto rim = pixelAt (image, top + down * 0.25f);
-        const auto rimColour = juce::Colour (0xFFC21F66);
-        EXPECT_LT (colourDistance (rim.withAlpha (1.0f), rimColour), colourDistance (rim.withAlpha (1.0f), blob.bodyAt (top)));
+        // The rim: a darker line on the outline's edge (unless a blob scaled
+        // to fit puts its top under the track).
+        if (clearOfTrack (top + down * 0.25f))
+        {
+            const auto rim = pixelAt (image, top + down * 0.25f);
+            const auto rimColour = juce::Colour (0xFFC21F66);
+            EXPECT_LT (colourDistance (rim.withAlpha (1.0f), rimColour), colourDistance (rim.withAlpha (1.0f), blob.bodyAt (top)));
+        }
     }
 }
 
@@ -341,6 +252,92 @@ TEST (BrumoBlobKnob, CaptionSitsCentredInTheBottomStrip)
         EXPECT_NEAR ((float) found.getY(), expected.getY(), 1.5f);
         EXPECT_NEAR ((float) found.getBottom(), expected.getBottom(), 1.5f);
     }
+}
+
+juce::Image renderKnob (int size, float value, float modulation, float phase)
+{
+    BrumoBlobKnob knob;
+    knob.setBounds (0, 0, size, size);
+    knob.displayValue = value;
+    knob.modulation = modulation;
+    knob.phase = phase;
+
+    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    knob.paintEntireComponent (g, true);
+    return image;
+}
+
+// At full wobble the outline formula reaches about 162 pixels from the
+// centre of a 280-pixel knob; nothing of the blob may reach the knob's edge
+// pixels in any frame. Only the arcs' outer edge (at 139.08 of 140 pixels)
+// grazes them: 8 % of the opaque value arc is about 21 steps of alpha, while
+// a blob cut at the edge leaves its shadow's 51 or the body's 255 there.
+TEST (BrumoBlobKnob, AtFullWobbleTheBlobStaysInsideTheKnobInEveryFrame)
+{
+    constexpr int size = 280;
+    constexpr int trackGraze = 30; // alpha
+    int frames = 0, framesThatNeedTheLimit = 0;
+
+    for (const auto modulation : { -1.0f, -0.5f, 0.0f, 0.5f, 1.0f })
+    {
+        for (int frame = 0; frame < 48; ++frame)
+        {
+            const auto phase = 0.37f * (float) frame; // the editor's steps are 0.06 to 0.8 radians
+            SCOPED_TRACE (::testing::Message() << "modulation " << modulation << ", phase " << phase);
+            const auto image = renderKnob (size, 1.0f, modulation, phase);
+            ++frames;
+            framesThatNeedTheLimit += BlobGeometry (size, size, 1.0f, modulation, phase).unlimitedScale < 1.0f ? 1 : 0;
+
+            int inked = 0;
+
+            for (int i = 0; i < size; ++i)
+                for (const auto& [x, y] : { std::pair { i, 0 }, std::pair { i, size - 1 }, std::pair { 0, i }, std::pair { size - 1, i } })
+                    inked += image.getPixelAt (x, y).getAlpha() > trackGraze ? 1 : 0;
+
+            EXPECT_EQ (inked, 0) << "blob pixels on the knob's edge";
+        }
+    }
+
+    // The fault shows in a good share of these frames without the limit.
+    EXPECT_GT (framesThatNeedTheLimit, frames / 5);
+}
+
+// The limit changes nothing where the blob fits: such frames are the same,
+// pixel for pixel, as the knob drawn straight from its rules, also with the
+// parts the knob keeps from one paint to the next (the body's gradient, the
+// track, value arc and thumb).
+TEST (BrumoBlobKnob, FramesThatFitAreDrawnExactlyByTheRules)
+{
+    constexpr int size = 280;
+    int compared = 0;
+
+    for (const auto value : { 0.0f, 0.35f, 0.6f, 0.8f, 1.0f })
+    {
+        for (const auto modulation : { -1.0f, 0.4f, 1.0f })
+        {
+            for (int frame = 0; frame < 12; ++frame)
+            {
+                const auto phase = 0.53f * (float) frame;
+
+                // Clear of the boundary, so that float rounding cannot decide.
+                if (BlobGeometry (size, size, value, modulation, phase).unlimitedScale < 1.001f)
+                    continue;
+
+                SCOPED_TRACE (::testing::Message() << "value " << value << ", modulation " << modulation << ", phase " << phase);
+                expectSameStoredPixels (
+                    renderKnob (size, value, modulation, phase),
+                    renderBlobByTheRules (size, size, value, modulation, phase),
+                    "whole frame",
+                    [] (Point) { return true; },
+                    0,
+                    size * size);
+                ++compared;
+            }
+        }
+    }
+
+    EXPECT_GT (compared, 60);
 }
 
 // The outline is recomputed from the phase on each paint: the same phase

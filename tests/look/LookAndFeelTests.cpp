@@ -49,6 +49,9 @@ TEST (BrumoLookAndFeel, SetsEveryColourOfItsTable)
         { juce::TextEditor::focusedOutlineColourId, 0xFFFF5FA2, "editorFocusedOutline" },
         { juce::TextButton::buttonColourId, 0xFFFFE4F2, "buttonFace" },
         { juce::TextButton::textColourOffId, 0xFF8A1C50, "buttonText" },
+        { juce::TooltipWindow::backgroundColourId, 0xFFFFF0F8, "tooltipBackground" },
+        { juce::TooltipWindow::textColourId, 0xFF8A1C50, "tooltipText" },
+        { juce::TooltipWindow::outlineColourId, 0xFFFF9EC8, "tooltipOutline" },
     };
 
     const BrumoLookAndFeel lookAndFeel;

@@ -26,7 +26,15 @@ struct PillGeometry
         , endRadius (h / 2.0f)
     {
         glyphs.addLineOfText (juce::Font (juce::FontOptions (9.5f, juce::Font::bold)), name, 0.0f, 0.0f);
-        textWidth = glyphs.getBoundingBox (0, -1, true).getWidth();
+        naturalWidth = glyphs.getBoundingBox (0, -1, true).getWidth();
+
+        // Between the 18-pixel end zones the name and the 13 pixels of gap
+        // and dot must fit: a wider name is drawn narrower, down to 70 % of
+        // its width, and cut beyond that.
+        availableWidth = juce::jmax (0.0f, w - 2.0f * 18.0f - 13.0f);
+        scale = naturalWidth <= availableWidth ? 1.0f : juce::jmax (0.7f, availableWidth / naturalWidth);
+        ellipsis = naturalWidth * scale > availableWidth;
+        textWidth = ellipsis ? availableWidth : naturalWidth * scale;
         textX = w / 2.0f - (textWidth + 4.0f + 9.0f) / 2.0f;
         dot = { textX + textWidth + 4.0f + 4.5f, cy };
     }
@@ -48,13 +56,14 @@ struct PillGeometry
     float dotEdgeDistance (Point p) const { return p.getDistanceFrom (dot) - dotRadiusAt (p); }
 
     // Where the name's ink lands: the layout box left-aligned at textX and
-    // centred vertically.
+    // centred vertically, narrowed about its left edge by the scale.
     juce::Rectangle<float> expectedInk() const
     {
         juce::Path ink;
         glyphs.createPath (ink);
         const auto box = glyphs.getBoundingBox (0, -1, true);
-        return ink.getBounds().translated (textX - box.getX(), (h - box.getHeight()) / 2.0f - box.getY());
+        const auto natural = ink.getBounds().translated (-box.getX(), (h - box.getHeight()) / 2.0f - box.getY());
+        return { textX + natural.getX() * scale, natural.getY(), natural.getWidth() * scale, natural.getHeight() };
     }
 
     bool nearArrows (Point p) const { return p.x < 13.0f || p.x > w - 13.0f; }
@@ -62,6 +71,8 @@ struct PillGeometry
 
     float w, h, cy, endRadius;
     juce::GlyphArrangement glyphs;
+    float naturalWidth = 0.0f, availableWidth = 0.0f, scale = 1.0f;
+    bool ellipsis = false;
     float textWidth = 0.0f, textX = 0.0f;
     Point dot;
 };
@@ -204,21 +215,89 @@ INSTANTIATE_TEST_SUITE_P (NamesAndStates,
                                              PillCase { "", false }),
                           [] (const auto& testInfo) { return "case" + std::to_string (testInfo.index); });
 
-TEST (PresetPill, NeverShortensALongName)
+// A name wider than the room between the arrows is drawn narrower, in the
+// same capitals and height, so that both arrows and the dot stay in sight;
+// only past 70 % of its width is it cut, with an ellipsis.
+TEST (PresetPill, LongNamesAreDrawnNarrowerThenCut)
 {
-    PresetPill pill;
-    pill.setBounds (0, 0, 126, 17);
-    pill.presetName = "A Very Long Preset Name That Runs Past Both Ends";
-    const auto image = renderComponent (pill, "preset-pill-long-name.png");
+    const char* const names[] = {
+        "WIDE WOBBLE 2",                                    // fits
+        "WIDEST WOBBLE 2",                                  // a little narrower
+        "A VERY LONG PRESET NAME THAT RUNS PAST BOTH ENDS", // cut
+    };
 
-    const PillGeometry geometry (126, 17, pill.presetName);
-    ASSERT_GT (geometry.textWidth + 13.0f, 126.0f);
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        PresetPill pill;
+        pill.setBounds (0, 0, 126, 17);
+        pill.presetName = name;
+        const auto image = renderComponent (pill, juce::String ("preset-pill-fit-") + juce::File::createLegalFileName (name) + ".png");
+        const PillGeometry geometry (126, 17, name);
 
-    // Clipped only by the component: its ink reaches both edges, over the
-    // arrows and beyond the rounded ends.
-    const auto ink = boundsOfPixels (image, inkOf (textColour));
-    EXPECT_LE (ink.getX(), 1);
-    EXPECT_GE (ink.getRight(), 125);
+        // The text's ink: between the arrows, where the narrowed layout puts it.
+        const auto ink = boundsOfPixels (image, [&] (Point p, juce::Colour colour) { return ! geometry.nearArrows (p) && inkOf (textColour) (p, colour); });
+        const auto expected = geometry.expectedInk();
+        ASSERT_FALSE (ink.isEmpty());
+        EXPECT_GE (ink.getX(), 18);
+        EXPECT_LE ((float) ink.getRight(), geometry.textX + geometry.availableWidth + 1.0f);
+        EXPECT_NEAR ((float) ink.getX(), expected.getX(), 1.5f);
+        EXPECT_NEAR ((float) ink.getY(), expected.getY(), 1.5f);
+        EXPECT_NEAR ((float) ink.getBottom(), expected.getBottom(), 1.5f) << "same height: never re-cased or shrunk";
+
+        if (! geometry.ellipsis)
+            EXPECT_NEAR ((float) ink.getRight(), expected.getRight(), 1.5f);
+        else
+            EXPECT_GT ((float) ink.getRight(), geometry.textX + 0.8f * geometry.availableWidth) << "the cut name fills most of its room";
+
+        // Both chevrons' tips and the filled dot are where they always are.
+        for (const auto& [ax, direction] : { std::pair { 9.0f, 1.0f }, std::pair { geometry.w - 9.0f, -1.0f } })
+            EXPECT_LE (colourDistance (pixelAt (image, { ax - 1.6f * direction, geometry.cy }), textColour), 90) << ax;
+
+        expectPixels (
+            image,
+            "dot",
+            [&] (Point p) { return geometry.dotEdgeDistance (p) <= -wholePixel && p.y > geometry.cy; },
+            [] (Point) { return accent; },
+            3,
+            8);
+        // The right chevron's nearest point: its tips' x less half its stroke.
+        EXPECT_LT (geometry.dot.x + 4.5f + 0.99f, geometry.w - 9.0f - 1.6f - 0.8f - 1.0f) << "the dot stays clear of the right arrow";
+        EXPECT_EQ (geometry.ellipsis, juce::String (name).length() > 20);
+        EXPECT_EQ (geometry.scale<1.0f, juce::String (name).length()> 13);
+    }
+}
+
+TEST (PresetPill, FitsANameByNarrowingBeforeCutting)
+{
+    struct Case
+    {
+        float naturalWidth;
+        float scale;
+        bool ellipsis;
+    };
+
+    // The 126-pixel pill leaves 126 - 2 * 18 - 13 = 77 pixels for the name.
+    const Case cases[] = {
+        { 0.0f, 1.0f, false },
+        { 60.0f, 1.0f, false },
+        { 77.0f, 1.0f, false },
+        { 88.0f, 77.0f / 88.0f, false },
+        { 110.0f, 0.7f, false }, // 77 / 110 is exactly the least scale
+        { 140.0f, 0.7f, true },
+        { 400.0f, 0.7f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.naturalWidth);
+        const auto fit = PresetPill::fitName (126.0f, c.naturalWidth);
+        EXPECT_FLOAT_EQ (fit.availableWidth, 77.0f);
+        EXPECT_NEAR (fit.scale, c.scale, 1.0e-5f);
+        EXPECT_EQ (fit.ellipsis, c.ellipsis);
+    }
+
+    EXPECT_FLOAT_EQ (PresetPill::fitName (40.0f, 10.0f).availableWidth, 0.0f) << "no room at all in a tiny pill";
 }
 
 // Which callback a press calls, by whole-pixel x and whatever the button.

@@ -146,6 +146,47 @@ void expectPixels (const juce::Image& image,
     EXPECT_GE (checked, minPixels) << what << ": too few pixels in the region";
 }
 
+void expectSameStoredPixels (const juce::Image& image,
+                             const juce::Image& expected,
+                             const char* what,
+                             const std::function<bool (Point)>& where,
+                             int tolerance,
+                             int minPixels)
+{
+    ASSERT_EQ (image.getBounds(), expected.getBounds()) << what;
+    const juce::Image::BitmapData got (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData want (expected, juce::Image::BitmapData::readOnly);
+
+    const auto stored = [] (const juce::Image::BitmapData& data, int x, int y) {
+        return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+    };
+
+    int checked = 0, mismatches = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (! where ({ (float) x + 0.5f, (float) y + 0.5f }))
+                continue;
+
+            ++checked;
+            const auto a = stored (got, x, y);
+            const auto b = stored (want, x, y);
+            const auto distance = juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()),
+                                              std::abs ((int) a.getRed() - (int) b.getRed()),
+                                              std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                              std::abs ((int) a.getBlue() - (int) b.getBlue()));
+
+            if (distance > tolerance && ++mismatches <= 5)
+                ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") differs by " << distance;
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << what << ": " << mismatches << " of " << checked << " pixels differ";
+    EXPECT_GE (checked, minPixels) << what << ": too few pixels in the region";
+}
+
 void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, float ringRadius, juce::Colour dotColour, int minPixels)
 {
     expectPixels (

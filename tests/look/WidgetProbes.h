@@ -61,6 +61,16 @@ void expectPixels (const juce::Image& image,
                    int tolerance,
                    int minPixels);
 
+// Compares two images of the same size as they are stored, premultiplied,
+// at every pixel whose centre satisfies `where`: each channel within
+// `tolerance`, at least `minPixels` compared.
+void expectSameStoredPixels (const juce::Image& image,
+                             const juce::Image& expected,
+                             const char* what,
+                             const std::function<bool (Point)>& where,
+                             int tolerance,
+                             int minPixels);
+
 // A knob's pointer: a disc of `dotColour` of radius dotRadius inside a white
 // one of radius ringRadius, both centred on `centre`.
 void expectRingedDot (const juce::Image& image, Point centre, float dotRadius, float ringRadius, juce::Colour dotColour, int minPixels);

@@ -1,0 +1,214 @@
+// What the open editor costs as a host pays it: built bundles loaded through
+// the framework's VST3 hosting, no audio running, and the process's CPU time
+// (all threads, user and system) over a fixed time with the plug-in loaded
+// and no window, and with its editor shown in a real window. The host's own
+// loop, the plug-in's timer, painting and the transfer to the X server are
+// all in it; the X server's own work is not. Run by hand, under Xvfb, pinned
+// to one core:
+//
+//   xvfb-run -a taskset -c 3 build/bench/BrumoHostEditorBench
+//       [--bundle=NAME=PATH/Brumo.vst3 ...] [--seconds=10]
+//       --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+//
+// Without --bundle it measures the bundle of this build. With several, each
+// is measured in the same run, and the summary gives each one's open editor
+// (editor minus no editor) and its ratio to the first bundle's.
+
+#include "HostedPlugin.h"
+#include "TolerantXErrors.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+struct Bundle
+{
+    std::string name;
+    juce::File path;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+std::vector<Bundle> bundles;
+double measuredSeconds = 10.0;
+
+// Core percent of every repetition, by bundle and by window.
+std::map<std::string, std::map<bool, std::vector<double>>> results;
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& path)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, path.getFullPathName());
+
+    if (found.isEmpty())
+        return {};
+
+    juce::String error;
+    return format.createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
+}
+
+// The host's window with the plug-in's editor embedded in it.
+struct EditorWindow
+{
+    explicit EditorWindow (juce::AudioPluginInstance& plugin)
+        : editor (plugin.createEditorIfNeeded())
+    {
+        window.setBounds (40, 40, editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+    }
+
+    ~EditorWindow()
+    {
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+    }
+
+    juce::Component window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+void idleHost (benchmark::State& state, Bundle& bundle, bool withEditor)
+{
+    std::unique_ptr<EditorWindow> window;
+
+    if (withEditor)
+        window = std::make_unique<EditorWindow> (*bundle.plugin);
+
+    // Let the window open, map and paint whole before timing.
+    brumo::host::pumpMessages (1000);
+
+    for (auto _ : state)
+    {
+        const auto cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        brumo::host::pumpMessages ((int) (measuredSeconds * 1000.0));
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        const auto share = (processCpuSeconds() - cpuBefore) / wall.count() * 100.0;
+
+        state.SetIterationTime (wall.count());
+        state.counters["corePercent"] = share;
+        results[bundle.name][withEditor].push_back (share);
+    }
+
+    window.reset();
+    brumo::host::pumpMessages (200);
+}
+
+double median (std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+
+    std::sort (v.begin(), v.end());
+    const auto n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+void printSummary()
+{
+    std::printf ("\nMedian share of one core (%%), %.0f s each:\n", measuredSeconds);
+    std::printf ("%-16s %10s %10s %12s %14s\n", "bundle", "no editor", "editor", "open editor", "vs first");
+    double firstOpen = 0.0;
+
+    for (const auto& bundle : bundles)
+    {
+        const auto& r = results[bundle.name];
+        const auto without = median (r.count (false) != 0 ? r.at (false) : std::vector<double>());
+        const auto with = median (r.count (true) != 0 ? r.at (true) : std::vector<double>());
+        const auto open = with - without;
+
+        if (&bundle == &bundles.front())
+            firstOpen = open;
+
+        std::printf ("%-16s %10.2f %10.2f %12.2f %14.2f\n", bundle.name.c_str(), without, with, open, firstOpen > 0.0 ? open / firstOpen : 0.0);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::vector<char*> benchmarkArgs { argv[0] };
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+
+        if (arg.startsWith ("--bundle="))
+        {
+            const auto nameAndPath = arg.fromFirstOccurrenceOf ("=", false, false);
+            bundles.push_back ({ nameAndPath.upToFirstOccurrenceOf ("=", false, false).toStdString(), juce::File (nameAndPath.fromFirstOccurrenceOf ("=", false, false)), {} });
+        }
+        else if (arg.startsWith ("--seconds="))
+        {
+            measuredSeconds = arg.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+        }
+        else
+        {
+            benchmarkArgs.push_back (argv[i]);
+        }
+    }
+
+    if (bundles.empty())
+        bundles.push_back ({ "this build", brumo::host::bundle(), {} });
+
+    // The plug-in writes its factory presets into ~/.config: a private HOME.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brumo-host-bench-" + juce::Uuid().toString());
+    home.getChildFile (".config").createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+        for (auto& bundle : bundles)
+        {
+            bundle.plugin = load (bundle.path);
+
+            if (bundle.plugin == nullptr)
+            {
+                std::fprintf (stderr, "cannot load %s\n", bundle.path.getFullPathName().toRawUTF8());
+                return 1;
+            }
+
+            for (const auto withEditor : { false, true })
+                benchmark::RegisterBenchmark ((bundle.name + (withEditor ? "/editor" : "/noEditor")).c_str(),
+                                              [&bundle, withEditor] (benchmark::State& state) { idleHost (state, bundle, withEditor); })
+                    ->Iterations (1)
+                    ->UseManualTime()
+                    ->Unit (benchmark::kSecond);
+        }
+
+        brumo::test::installTolerantXErrorHandler();
+
+        auto count = (int) benchmarkArgs.size();
+        benchmark::Initialize (&count, benchmarkArgs.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        printSummary();
+
+        for (auto& bundle : bundles)
+            bundle.plugin.reset();
+
+        brumo::host::pumpMessages (100);
+    }
+
+    home.deleteRecursively();
+    return result;
+}

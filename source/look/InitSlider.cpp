@@ -1,8 +1,0 @@
-#include "look/InitSlider.h"
-#include "look/PopupMenuClick.h"
-
-void InitSlider::mouseDown (const juce::MouseEvent& e)
-{
-    if (! brumo::look::takePopupMenuClick (e, onPopupMenuClick))
-        juce::Slider::mouseDown (e);
-}
