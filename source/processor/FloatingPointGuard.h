@@ -7,5 +7,5 @@
 // let the compiler assume that NaN never occurs, so such a build is refused
 // rather than shipped with a different sound.
 #if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) || defined(_M_FP_FAST)
-    #error "Brumo's audio code needs IEEE floating point: build without -ffast-math, -Ofast, -ffinite-math-only or /fp:fast."
+#error "Brumo's audio code needs IEEE floating point: build without -ffast-math, -Ofast, -ffinite-math-only or /fp:fast."
 #endif
