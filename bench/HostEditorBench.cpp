@@ -1,10 +1,10 @@
 // What the open editor costs as a host pays it: built bundles loaded through
 // the framework's VST3 hosting, no audio running, and the process's CPU time
 // (all threads, user and system) over a fixed time with the plug-in loaded
-// and no window, and with its editor shown in a real window. The host's own
-// loop, the plug-in's timer, painting and the transfer to the X server are
-// all in it; the X server's own work is not. Run by hand, under Xvfb, pinned
-// to one core:
+// and no window, with the host's window open and empty, and with the editor
+// shown in it. The host's own loop, the plug-in's timers, painting and the
+// transfer to the X server are all in it; the X server's own work is not.
+// Run by hand, under Xvfb, pinned to one core:
 //
 //   xvfb-run -a taskset -c 3 build/bench/BrumoHostEditorBench
 //       [--bundle=NAME=PATH/Brumo.vst3 ...] [--seconds=10]
@@ -12,7 +12,8 @@
 //
 // Without --bundle it measures the bundle of this build. With several, each
 // is measured in the same run, and the summary gives each one's open editor
-// (editor minus no editor) and its ratio to the first bundle's.
+// (editor minus no window), what it adds to the empty window, and its ratio
+// to the first bundle's.
 
 #include "HostedPlugin.h"
 #include "TolerantXErrors.h"
@@ -37,8 +38,16 @@ struct Bundle
 std::vector<Bundle> bundles;
 double measuredSeconds = 10.0;
 
+// What the host shows while it is measured.
+enum class Window
+{
+    none,
+    empty, // the host's window at the editor's size, with nothing in it
+    editor
+};
+
 // Core percent of every repetition, by bundle and by window.
-std::map<std::string, std::map<bool, std::vector<double>>> results;
+std::map<std::string, std::map<Window, std::vector<double>>> results;
 
 double processCpuSeconds()
 {
@@ -61,21 +70,29 @@ std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& path)
     return format.createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
 }
 
-// The host's window with the plug-in's editor embedded in it.
+// The host's window, with the plug-in's editor embedded in it or empty.
 struct EditorWindow
 {
-    explicit EditorWindow (juce::AudioPluginInstance& plugin)
-        : editor (plugin.createEditorIfNeeded())
+    EditorWindow (juce::AudioPluginInstance& plugin, bool withEditor)
+        : editor (withEditor ? plugin.createEditorIfNeeded() : nullptr)
     {
-        window.setBounds (40, 40, editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
+        window.setBounds (40, 40, 500, 420);
+
+        if (editor != nullptr)
+        {
+            window.setSize (editor->getWidth(), editor->getHeight());
+            window.addAndMakeVisible (*editor);
+        }
+
         window.addToDesktop (0);
         window.setVisible (true);
     }
 
     ~EditorWindow()
     {
-        window.removeChildComponent (editor.get());
+        if (editor != nullptr)
+            window.removeChildComponent (editor.get());
+
         editor.reset();
         window.removeFromDesktop();
     }
@@ -84,12 +101,12 @@ struct EditorWindow
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-void idleHost (benchmark::State& state, Bundle& bundle, bool withEditor)
+void idleHost (benchmark::State& state, Bundle& bundle, Window shown)
 {
     std::unique_ptr<EditorWindow> window;
 
-    if (withEditor)
-        window = std::make_unique<EditorWindow> (*bundle.plugin);
+    if (shown != Window::none)
+        window = std::make_unique<EditorWindow> (*bundle.plugin, shown == Window::editor);
 
     // Let the window open, map and paint whole before timing.
     brumo::host::pumpMessages (1000);
@@ -104,7 +121,7 @@ void idleHost (benchmark::State& state, Bundle& bundle, bool withEditor)
 
         state.SetIterationTime (wall.count());
         state.counters["corePercent"] = share;
-        results[bundle.name][withEditor].push_back (share);
+        results[bundle.name][shown].push_back (share);
     }
 
     window.reset();
@@ -124,20 +141,21 @@ double median (std::vector<double> v)
 void printSummary()
 {
     std::printf ("\nMedian share of one core (%%), %.0f s each:\n", measuredSeconds);
-    std::printf ("%-16s %10s %10s %12s %14s\n", "bundle", "no editor", "editor", "open editor", "vs first");
+    std::printf ("%-16s %10s %10s %10s %12s %14s %10s\n", "bundle", "no window", "empty", "editor", "open editor", "over empty", "vs first");
     double firstOpen = 0.0;
 
     for (const auto& bundle : bundles)
     {
-        const auto& r = results[bundle.name];
-        const auto without = median (r.count (false) != 0 ? r.at (false) : std::vector<double>());
-        const auto with = median (r.count (true) != 0 ? r.at (true) : std::vector<double>());
+        auto& r = results[bundle.name];
+        const auto without = median (r[Window::none]);
+        const auto empty = median (r[Window::empty]);
+        const auto with = median (r[Window::editor]);
         const auto open = with - without;
 
         if (&bundle == &bundles.front())
             firstOpen = open;
 
-        std::printf ("%-16s %10.2f %10.2f %12.2f %14.2f\n", bundle.name.c_str(), without, with, open, firstOpen > 0.0 ? open / firstOpen : 0.0);
+        std::printf ("%-16s %10.2f %10.2f %10.2f %12.2f %14.2f %10.2f\n", bundle.name.c_str(), without, empty, with, open, with - empty, firstOpen > 0.0 ? open / firstOpen : 0.0);
     }
 }
 } // namespace
@@ -187,9 +205,9 @@ int main (int argc, char** argv)
                 return 1;
             }
 
-            for (const auto withEditor : { false, true })
-                benchmark::RegisterBenchmark ((bundle.name + (withEditor ? "/editor" : "/noEditor")).c_str(),
-                                              [&bundle, withEditor] (benchmark::State& state) { idleHost (state, bundle, withEditor); })
+            for (const auto& [shown, label] : { std::pair { Window::none, "/noWindow" }, std::pair { Window::empty, "/emptyWindow" }, std::pair { Window::editor, "/editor" } })
+                benchmark::RegisterBenchmark ((bundle.name + label).c_str(),
+                                              [&bundle, shown = shown] (benchmark::State& state) { idleHost (state, bundle, shown); })
                     ->Iterations (1)
                     ->UseManualTime()
                     ->Unit (benchmark::kSecond);
