@@ -108,8 +108,10 @@ void idleHost (benchmark::State& state, Bundle& bundle, Window shown)
     if (shown != Window::none)
         window = std::make_unique<EditorWindow> (*bundle.plugin, shown == Window::editor);
 
-    // Let the window open, map and paint whole before timing.
-    brumo::host::pumpMessages (1000);
+    // Let the window open, map and paint whole, and the knob's drawn value
+    // settle on the parameter's (about 70 ticks), before timing: the idle
+    // editor is what is measured.
+    brumo::host::pumpMessages (3000);
 
     for (auto _ : state)
     {

@@ -38,6 +38,13 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
     setLookAndFeel (&lookAndFeel);
 
     addAndMakeVisible (wobbleKnob);
+
+    // The knob composes its frames with the background in them; nothing of
+    // the editor is painted beneath it.
+    wobbleKnob.setBackdrop ([this] (juce::Graphics& g) {
+        g.setOrigin (-wobbleKnob.getPosition());
+        paint (g);
+    });
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, "wobble", wobbleKnob));
 
     // Must match the choices of the rate parameter: the attachment maps choice
@@ -177,9 +184,8 @@ void BrumoAudioProcessorEditor::makeSprinkles()
 //==============================================================================
 void BrumoAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // The blob knob repaints 30 times a second and is not opaque, so each tick
-    // also redraws the background under it. The background never changes:
-    // draw it once per size and display scale, and copy it from then on.
+    // The background never changes: draw it once per size and display scale,
+    // and copy it from then on, here and into the blob knob's frames.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto width = juce::roundToInt ((float) getWidth() * scale);
     const auto height = juce::roundToInt ((float) getHeight() * scale);
@@ -287,8 +293,8 @@ void BrumoAudioProcessorEditor::timerCallback()
     springPosition += springVelocity;
     wobbleKnob.displayValue = juce::jlimit (0.0f, 1.0f, springPosition);
 
-    // Only the knob: the background is repainted when the framework asks.
-    wobbleKnob.repaint();
+    // Only what the blob inked: the rest is repainted when the framework asks.
+    wobbleKnob.repaintChangedArea();
 
     updatePresetDisplay();
     readouts.tick();

@@ -1,4 +1,5 @@
 #include "look/BrumoBlobKnob.h"
+#include "look/EdgeTableRuns.h"
 #include "look/KnobDrawing.h"
 
 namespace
@@ -8,6 +9,20 @@ constexpr float arcStartAngle = 3.926991f; // 5 pi / 4
 constexpr float arcEndAngle = 8.63938f;    // 11 pi / 4
 constexpr float arcSweep = 4.7123895f;     // 3 pi / 2
 constexpr int captionHeight = 20;          // pixels
+
+const juce::Colour shadowColour { 0x33AA2266 };
+const juce::Colour rimColour = juce::Colour (0xFFC21F66).withAlpha (0.8f);
+const juce::Colour glossColour = juce::Colour (0xFFFFFFFF).withAlpha (0.5f);
+const juce::Colour highlightColour = juce::Colour (0xFFFFFFFF).withAlpha (0.85f);
+const juce::Colour trackColour { 0x66FFFFFF };
+const juce::Colour valueArcColour { 0xFFFF2D78 };
+const juce::Colour thumbRingColour { 0xFFFFFFFF };
+const juce::Colour thumbDotColour { 0xFFB01358 };
+const juce::Colour faceColour { 0xFF5A1030 };
+const juce::Colour captionColour { 0xFF8A1C50 };
+
+const juce::PathStrokeType rimStroke (2.5f);
+const juce::PathStrokeType mouthStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
 // Where one frame's gloss and face lie; the gloss sits on the body and is
 // scaled with the outline, the face keeps the base radius and moves by
@@ -43,6 +58,15 @@ struct BlobParts
         return mouth;
     }
 
+    // Where the face and the gloss can leave ink: their shapes, the mouth's
+    // stroke with its rounded ends, and a pixel of antialiasing.
+    juce::Rectangle<float> faceBounds() const
+    {
+        return leftEye.getUnion (rightEye).getUnion (createMouth().getBounds().expanded (1.5f)).expanded (1.0f);
+    }
+
+    juce::Rectangle<float> glossBounds() const { return gloss.getUnion (highlight).expanded (1.0f); }
+
     float cx, cy, radius, blobRadius;
     juce::Rectangle<float> gloss, highlight;
     float eyeY;
@@ -63,6 +87,7 @@ juce::ColourGradient bodyGradient (const BlobParts& parts)
     body.addColour (0.55, juce::Colour (0xFFFF5FA2));
     return body;
 }
+
 } // namespace
 
 BrumoBlobKnob::BrumoBlobKnob()
@@ -116,9 +141,224 @@ const BrumoBlobKnob::ValueShapes& BrumoBlobKnob::valueShapesFor (float value, fl
     return shapes;
 }
 
+void BrumoBlobKnob::setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop)
+{
+    backdrop = std::move (paintBackdrop);
+    setOpaque (backdrop != nullptr);
+    frame = {};
+    composed = {};
+    repaint();
+}
+
+juce::Rectangle<int> BrumoBlobKnob::physicalArea (float scale) const
+{
+    const auto inWindow = getTopLevelComponent()->getLocalArea (this, getLocalBounds()).toFloat() * scale;
+    const auto inParent = getBounds().toFloat() * scale;
+    const auto whole = inWindow.getSmallestIntegerContainer();
+
+    if (whole.toFloat() != inWindow || inParent.getSmallestIntegerContainer().toFloat() != inParent)
+        return {};
+
+    return whole;
+}
+
+juce::Rectangle<int> BrumoBlobKnob::inkedArea (float scale) const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto blob = BlobOutline::make (w, h, displayValue, modulation, phase);
+
+    // The outline's points are its extremes; the rim reaches past them and
+    // the shadow below them. The gloss can reach past a deep trough.
+    auto left = blob.points.front().x, right = left, top = blob.points.front().y, bottom = top;
+
+    for (const auto& p : blob.points)
+    {
+        left = juce::jmin (left, p.x);
+        right = juce::jmax (right, p.x);
+        top = juce::jmin (top, p.y);
+        bottom = juce::jmax (bottom, p.y);
+    }
+
+    const auto outline = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom);
+    const BlobParts parts (w, h, displayValue, displayValue * modulation, blob.scale);
+    const auto inked = outline.expanded (BlobOutline::rimReach)
+                           .withBottom (outline.getBottom() + BlobOutline::shadowReach)
+                           .getUnion (parts.glossBounds())
+                           .getUnion (parts.faceBounds());
+    const juce::Rectangle<int> frameBounds (juce::roundToInt (w * scale), juce::roundToInt (h * scale));
+    return (inked * scale).expanded (1.0f).getSmallestIntegerContainer().getIntersection (frameBounds);
+}
+
+void BrumoBlobKnob::repaintChangedArea()
+{
+    const auto scale = composed.scale;
+    const auto area = backdrop != nullptr && scale > 0.0f ? physicalArea (scale) : juce::Rectangle<int>();
+
+    if (area.isEmpty() || area != composed.area || ! juce::exactlyEqual (composed.value, displayValue))
+    {
+        repaint();
+        return;
+    }
+
+    const auto changed = inkedArea (scale).getUnion (composedInk);
+    repaint ((changed.toFloat() / scale).getSmallestIntegerContainer());
+}
+
+const BrumoBlobKnob::ValueTables& BrumoBlobKnob::valueTablesFor (float value, float scale, juce::Rectangle<int> frameBounds, juce::Point<int> offset)
+{
+    auto& tables = valueTables;
+
+    if (juce::exactlyEqual (tables.value, value) && juce::exactlyEqual (tables.scale, scale) && tables.frame == frameBounds && tables.offset == offset)
+        return tables;
+
+    const auto& shapes = valueShapesFor (value, scale);
+    const auto transform = juce::AffineTransform::scale (scale);
+    tables.track.emplace (brumo::look::tableFor (shapes.track, transform, frameBounds, offset));
+    tables.valueArc.emplace (brumo::look::tableFor (shapes.valueArc, transform, frameBounds, offset));
+    tables.thumbRing.emplace (brumo::look::tableFor (shapes.thumbRing, transform, frameBounds, offset));
+    tables.thumbDot.emplace (brumo::look::tableFor (shapes.thumbDot, transform, frameBounds, offset));
+    tables.value = value;
+    tables.scale = scale;
+    tables.frame = frameBounds;
+    tables.offset = offset;
+    return tables;
+}
+
+// Draws what drawFrame draws, in the same order and with the same edge
+// tables the graphics context would make, but through the framework's own
+// fillers: the still shapes' tables are kept, the body is copied from its
+// image without tiling, and only the rectangle that changed is touched.
+void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
+{
+    const auto next = FrameKey { phase, modulation, displayValue, scale, area };
+
+    if (next == composed && frame.isValid())
+        return;
+
+    const auto whole = area.withZeroOrigin();
+    const auto fresh = frame.getBounds() != whole || ! juce::exactlyEqual (composed.value, displayValue)
+                       || ! juce::exactlyEqual (composed.scale, scale) || composed.area != area;
+
+    if (frame.getBounds() != whole)
+        frame = juce::Image (juce::Image::RGB, whole.getWidth(), whole.getHeight(), false, juce::SoftwareImageType());
+
+    const auto ink = inkedArea (scale);
+    const auto redrawn = fresh ? whole : ink.getUnion (composedInk);
+
+    {
+        juce::Graphics g (frame);
+        g.reduceClipRegion (redrawn);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        backdrop (g);
+    }
+
+    if (! prepareBodyImage (scale))
+    {
+        jassertfalse; // physicalArea said the knob stands on whole pixels
+        return;
+    }
+
+    {
+        const auto w = (float) getWidth();
+        const auto h = (float) getHeight();
+        const auto v = displayValue;
+        const auto blob = BlobOutline::make (w, h, v, modulation, phase);
+        const auto outline = blob.createPath();
+        const BlobParts parts (w, h, v, v * modulation, blob.scale);
+        const auto transform = juce::AffineTransform::scale (scale);
+        const auto offset = area.getPosition(); // the frame's place in the window
+
+        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+
+        const auto fillHiding = [&pixels, redrawn] (const juce::EdgeTable& table, juce::Colour colour, const std::vector<juce::Range<int>>* hidden) {
+            brumo::look::TableInside inside { table, redrawn, hidden };
+            juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (inside, pixels, colour.getPixelARGB(), false, (juce::PixelRGB*) nullptr);
+        };
+
+        const auto fill = [&fillHiding] (const juce::EdgeTable& table, juce::Colour colour) { fillHiding (table, colour, nullptr); };
+
+        const auto fillPath = [&] (const juce::Path& path, juce::Colour colour) { fill (brumo::look::tableFor (path, transform, whole, offset), colour); };
+
+        const auto strokePath = [&] (const juce::Path& path, const juce::PathStrokeType& stroke, juce::Colour colour) {
+            juce::Path stroked;
+            stroke.createStrokedPath (stroked, path, {}, scale);
+            fillPath (stroked, colour);
+        };
+
+        const auto fillEllipse = [&] (juce::Rectangle<float> ellipse, juce::Colour colour) {
+            juce::Path path;
+            path.addEllipse (ellipse);
+            fillPath (path, colour);
+        };
+
+        // The body, opaque, replaces whatever lies under the pixels it covers
+        // wholly: the shadow need not be filled there.
+        const auto body = brumo::look::tableFor (outline, transform, whole, offset);
+        bodyCore.assign ((size_t) whole.getHeight(), {});
+        brumo::look::WhollyCovered core { bodyCore };
+        body.iterate (core);
+
+        fillHiding (brumo::look::tableFor (outline, juce::AffineTransform::translation (0.0f, BlobOutline::shadowDrop).followedBy (transform), whole, offset), shadowColour, &bodyCore);
+
+        {
+            const juce::Image::BitmapData bodyPixels (bodyImage, juce::Image::BitmapData::readOnly);
+            brumo::look::TableInside inside { body, redrawn };
+            juce::RenderingHelpers::EdgeTableFillers::renderImageUntransformed (inside, pixels, bodyPixels, 255, -knobInBodyImage.getX(), -knobInBodyImage.getY(), false);
+        }
+
+        strokePath (outline, rimStroke, rimColour);
+        fillEllipse (parts.gloss, glossColour);
+        fillEllipse (parts.highlight, highlightColour);
+
+        const auto& tables = valueTablesFor (v, scale, whole, offset);
+        fill (*tables.track, trackColour);
+        fill (*tables.valueArc, valueArcColour);
+        fill (*tables.thumbRing, thumbRingColour);
+        fill (*tables.thumbDot, thumbDotColour);
+
+        fillEllipse (parts.leftEye, faceColour);
+        fillEllipse (parts.rightEye, faceColour);
+        strokePath (parts.createMouth(), mouthStroke, faceColour);
+    }
+
+    if (const auto caption = (captionArea().toFloat() * scale).getSmallestIntegerContainer(); caption.intersects (redrawn))
+    {
+        juce::Graphics g (frame);
+        g.reduceClipRegion (redrawn);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        drawCaption (g);
+    }
+
+    composed = next;
+    composedInk = ink;
+}
+
 // Everything is worked out from phase, modulation and displayValue; nothing
 // of the slider's own state is read.
 void BrumoBlobKnob::paint (juce::Graphics& g)
+{
+    if (backdrop != nullptr)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        if (const auto area = physicalArea (scale); ! area.isEmpty())
+        {
+            composeFrame (scale, area);
+            g.setOpacity (1.0f);
+            g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale));
+            return;
+        }
+
+        // Opaque: what lies beneath is painted here too.
+        const juce::Graphics::ScopedSaveState saved (g);
+        backdrop (g);
+    }
+
+    drawFrame (g);
+}
+
+void BrumoBlobKnob::drawFrame (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -133,36 +373,17 @@ void BrumoBlobKnob::paint (juce::Graphics& g)
     const auto outline = blob.createPath();
     const BlobParts parts (w, h, v, s, blob.scale);
 
-    g.setColour (juce::Colour (0x33AA2266));
+    g.setColour (shadowColour);
     g.fillPath (outline, juce::AffineTransform::translation (0.0f, BlobOutline::shadowDrop));
 
     // The body's gradient is the same in every frame: a copy of it shows
     // through the outline, where the knob stands on whole physical pixels.
-    const auto origin = getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
-    const auto physicalKnob = (getLocalBounds() + origin).toFloat() * scale;
-    const auto knobArea = physicalKnob.getSmallestIntegerContainer();
-
-    if (knobArea.toFloat() == physicalKnob)
+    if (prepareBodyImage (scale))
     {
-        if (bodyImage.isNull() || knobArea != knobInBodyImage || ! juce::exactlyEqual (scale, bodyImageScale))
-        {
-            // Made with the window's own transform (scale, then the knob's
-            // place in it), so that every pixel is the one a gradient fill
-            // in the window gives.
-            bodyImage = juce::Image (juce::Image::RGB, knobArea.getRight(), knobArea.getBottom(), false, juce::NativeImageType());
-            juce::Graphics bodyGraphics (bodyImage);
-            bodyGraphics.addTransform (juce::AffineTransform::scale (scale));
-            bodyGraphics.setOrigin (origin);
-            bodyGraphics.setGradientFill (bodyGradient (parts));
-            bodyGraphics.fillRect (getLocalBounds());
-            knobInBodyImage = knobArea;
-            bodyImageScale = scale;
-        }
-
         // A fill with the image (tiled, but never past its edge), not a clip
         // to the outline: the framework's clips to paths cost more than
         // they save.
-        g.setFillType (juce::FillType (bodyImage, juce::AffineTransform::scale (1.0f / scale).translated (-(float) origin.x, -(float) origin.y)));
+        g.setFillType (juce::FillType (bodyImage, juce::AffineTransform::scale (1.0f / scale).translated (-(float) bodyImageOrigin.x, -(float) bodyImageOrigin.y)));
         g.fillPath (outline);
     }
     else
@@ -171,31 +392,70 @@ void BrumoBlobKnob::paint (juce::Graphics& g)
         g.fillPath (outline);
     }
 
-    g.setColour (juce::Colour (0xFFC21F66).withAlpha (0.8f));
-    g.strokePath (outline, juce::PathStrokeType (2.5f));
+    g.setColour (rimColour);
+    g.strokePath (outline, rimStroke);
 
-    g.setColour (juce::Colours::white.withAlpha (0.5f));
+    g.setColour (glossColour);
     g.fillEllipse (parts.gloss);
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setColour (highlightColour);
     g.fillEllipse (parts.highlight);
 
     const auto& value = valueShapesFor (v, scale);
-    g.setColour (juce::Colour (0x66FFFFFF));
+    g.setColour (trackColour);
     g.fillPath (value.track);
-    g.setColour (juce::Colour (0xFFFF2D78));
+    g.setColour (valueArcColour);
     g.fillPath (value.valueArc);
-    g.setColour (juce::Colours::white);
+    g.setColour (thumbRingColour);
     g.fillPath (value.thumbRing);
-    g.setColour (juce::Colour (0xFFB01358));
+    g.setColour (thumbDotColour);
     g.fillPath (value.thumbDot);
 
     // The face moves by whole pixels with the squash, not scaled by the size.
-    g.setColour (juce::Colour (0xFF5A1030));
+    g.setColour (faceColour);
     g.fillEllipse (parts.leftEye);
     g.fillEllipse (parts.rightEye);
-    g.strokePath (parts.createMouth(), juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (parts.createMouth(), mouthStroke);
 
-    g.setColour (juce::Colour (0xFF8A1C50));
+    drawCaption (g);
+}
+
+bool BrumoBlobKnob::prepareBodyImage (float scale)
+{
+    const auto origin = getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
+    const auto physicalKnob = (getLocalBounds() + origin).toFloat() * scale;
+    const auto knobArea = physicalKnob.getSmallestIntegerContainer();
+
+    if (knobArea.toFloat() != physicalKnob)
+        return false;
+
+    if (bodyImage.isNull() || knobArea != knobInBodyImage || ! juce::exactlyEqual (scale, bodyImageScale))
+    {
+        // Made with the window's own transform (scale, then the knob's place
+        // in it), so that every pixel is the one a gradient fill in the
+        // window gives.
+        const BlobParts parts ((float) getWidth(), (float) getHeight(), 0.0f, 0.0f, 1.0f);
+        bodyImage = juce::Image (juce::Image::RGB, knobArea.getRight(), knobArea.getBottom(), false, juce::NativeImageType());
+        juce::Graphics bodyGraphics (bodyImage);
+        bodyGraphics.addTransform (juce::AffineTransform::scale (scale));
+        bodyGraphics.setOrigin (origin);
+        bodyGraphics.setGradientFill (bodyGradient (parts));
+        bodyGraphics.fillRect (getLocalBounds());
+        knobInBodyImage = knobArea;
+        bodyImageScale = scale;
+    }
+
+    bodyImageOrigin = origin;
+    return true;
+}
+
+void BrumoBlobKnob::drawCaption (juce::Graphics& g) const
+{
+    g.setColour (captionColour);
     g.setFont (juce::FontOptions (15.0f, juce::Font::bold));
-    g.drawText ("WOBBLE", getLocalBounds().removeFromBottom (captionHeight), juce::Justification::centred, true);
+    g.drawText ("WOBBLE", captionArea(), juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> BrumoBlobKnob::captionArea() const
+{
+    return getLocalBounds().removeFromBottom (captionHeight);
 }

@@ -88,6 +88,16 @@ TEST_F (EditorRepaint, TheScreenAfterEachTickIsWhatAWholePaintGives)
         { "the display scale changes", 0.6f, true, 50, { 1.0f, 2.0f, 1.0f } },
     };
 
+    // The same frames drawn whole, straight from the rules, each time: a
+    // pixel the knob failed to redraw shows there as a difference of more
+    // than a step (the rounding of a transform's last bit may give one).
+    BrumoAudioProcessor otherProcessor;
+    BrumoAudioProcessorEditor otherEditor (otherProcessor);
+    auto& otherKnob = onlyChildOfType<BrumoBlobKnob> (otherEditor);
+    PreviousSchemeKnob previous (otherKnob);
+    SimulatedHostWindow drawnWhole (otherEditor);
+    int comparedWithTheRules = 0;
+
     for (const auto& s : scenarios)
     {
         SCOPED_TRACE (s.what);
@@ -127,6 +137,22 @@ TEST_F (EditorRepaint, TheScreenAfterEachTickIsWhatAWholePaintGives)
                 ++checks;
                 ASSERT_EQ (difference.largest, 0) << "tick " << absoluteTick << ", scale " << scale << ": " << difference.pixels
                                                   << " pixels stale, the worst at " << difference.where.toString();
+
+                // Where the blob fits, the rules drew it without a limit.
+                const auto w = (float) knob().getWidth();
+
+                if (BlobOutline::make (w, w, knob().displayValue, knob().modulation, knob().phase).scale >= 1.0f)
+                {
+                    otherKnob.phase = knob().phase;
+                    otherKnob.modulation = knob().modulation;
+                    otherKnob.displayValue = knob().displayValue;
+                    // The knob only: the rest shows the other editor's own state.
+                    const auto knobOnScreen = (knob().getBounds().toFloat() * scale).getSmallestIntegerContainer();
+                    const auto fromTheRules = compare (screen.getClippedImage (knobOnScreen), drawnWhole.paintWhole (scale).getClippedImage (knobOnScreen));
+                    ASSERT_LE (fromTheRules.largest, 1) << "tick " << absoluteTick << ", scale " << scale << ": " << fromTheRules.pixels
+                                                        << " pixels differ from the rules, the worst at " << fromTheRules.where.toString();
+                    ++comparedWithTheRules;
+                }
             }
         }
 
@@ -136,6 +162,8 @@ TEST_F (EditorRepaint, TheScreenAfterEachTickIsWhatAWholePaintGives)
         const auto knobShare = (float) (knob().getWidth() * knob().getHeight()) / (float) (editor->getWidth() * editor->getHeight());
         EXPECT_TRUE (s.valueJumpAt >= 0 || (float) repaintedPixels <= knobShare * (float) wholePixels) << repaintedPixels << " of " << wholePixels;
     }
+
+    EXPECT_GT (comparedWithTheRules, 150);
 }
 
 // The whole window, frame by frame, against the knob as it was drawn before

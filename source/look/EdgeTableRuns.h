@@ -1,0 +1,133 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// Edge tables filled through the framework's own fillers, pixel for pixel as
+// its graphics context fills them, but kept from one frame to the next and
+// limited to a rectangle without the context's clipping.
+namespace brumo::look
+{
+// An edge table's runs, passed on to a filler only inside a rectangle and,
+// given one for each row, outside a hidden span of the row.
+template <typename Filler>
+struct RunsInside
+{
+    Filler& filler;
+    juce::Rectangle<int> area;
+    const std::vector<juce::Range<int>>* hiddenInRows = nullptr;
+    bool rowInside = false;
+    juce::Range<int> hidden;
+
+    void setEdgeTableYPos (int y) noexcept
+    {
+        rowInside = y >= area.getY() && y < area.getBottom();
+        hidden = hiddenInRows != nullptr && rowInside ? (*hiddenInRows)[(size_t) y] : juce::Range<int>();
+
+        if (rowInside)
+            filler.setEdgeTableYPos (y);
+    }
+
+    void handleEdgeTablePixel (int x, int alpha) noexcept
+    {
+        if (shows (x))
+            filler.handleEdgeTablePixel (x, alpha);
+    }
+
+    void handleEdgeTablePixelFull (int x) noexcept
+    {
+        if (shows (x))
+            filler.handleEdgeTablePixelFull (x);
+    }
+
+    void handleEdgeTableLine (int x, int width, int alpha) noexcept
+    {
+        forEachShownPart (x, width, [this, alpha] (int left, int w) { filler.handleEdgeTableLine (left, w, alpha); });
+    }
+
+    void handleEdgeTableLineFull (int x, int width) noexcept
+    {
+        forEachShownPart (x, width, [this] (int left, int w) { filler.handleEdgeTableLineFull (left, w); });
+    }
+
+private:
+    bool shows (int x) const noexcept { return rowInside && x >= area.getX() && x < area.getRight() && ! hidden.contains (x); }
+
+    template <typename Fill>
+    void forEachShownPart (int x, int width, Fill&& fill) const noexcept
+    {
+        if (! rowInside)
+            return;
+
+        const auto left = juce::jmax (x, area.getX());
+        const auto right = juce::jmin (x + width, area.getRight());
+
+        // The part before the hidden span, and the part after it.
+        const auto beforeEnd = hidden.isEmpty() ? right : juce::jmin (right, hidden.getStart());
+        const auto afterStart = hidden.isEmpty() ? right : juce::jmax (left, hidden.getEnd());
+
+        if (beforeEnd > left)
+            fill (left, beforeEnd - left);
+
+        if (! hidden.isEmpty() && right > afterStart)
+            fill (afterStart, right - afterStart);
+    }
+};
+
+// An edge table seen through a rectangle, as the framework's fillers iterate it.
+struct TableInside
+{
+    const juce::EdgeTable& table;
+    juce::Rectangle<int> area;
+    const std::vector<juce::Range<int>>* hiddenInRows = nullptr;
+
+    template <typename Filler>
+    void iterate (Filler& filler) const noexcept
+    {
+        RunsInside<Filler> runs { filler, area, hiddenInRows, false, {} };
+        table.iterate (runs);
+    }
+};
+
+// A path's edge table as the graphics context makes it for a window that
+// shows the frame at offset, moved into the frame's own pixels, and only as
+// large as the path: the table is set up and walked row by row over its whole
+// area. Made at the window's place because the framework flattens curves
+// to a tolerance, so that where it subdivides depends on where they lie.
+inline juce::EdgeTable tableFor (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> frame, juce::Point<int> offset)
+{
+    const auto inWindow = transform.translated ((float) offset.x, (float) offset.y);
+    const auto area = path.getBoundsTransformed (inWindow).getSmallestIntegerContainer().expanded (1).getIntersection (frame + offset);
+    juce::EdgeTable table (area, path, inWindow);
+    table.translate ((float) -offset.x, -offset.y);
+    return table;
+}
+
+// The longest run of wholly covered pixels in each row of an edge table.
+struct WhollyCovered
+{
+    std::vector<juce::Range<int>>& rows;
+    int y = 0;
+
+    void setEdgeTableYPos (int row) noexcept { y = row; }
+    void handleEdgeTablePixel (int x, int alpha) noexcept { handleEdgeTableLine (x, 1, alpha); }
+    void handleEdgeTablePixelFull (int x) noexcept { keep (x, 1); }
+    void handleEdgeTableLineFull (int x, int width) noexcept { keep (x, width); }
+
+    // Runs come with their level, full ones too.
+    void handleEdgeTableLine (int x, int width, int alpha) noexcept
+    {
+        if (alpha >= 255)
+            keep (x, width);
+    }
+
+    void keep (int x, int width) noexcept
+    {
+        auto& run = rows[(size_t) y];
+
+        if (width > run.getLength())
+            run = { x, x + width };
+    }
+};
+} // namespace brumo::look
