@@ -162,11 +162,10 @@ juce::Rectangle<int> BrumoBlobKnob::physicalArea (float scale) const
     return whole;
 }
 
-juce::Rectangle<int> BrumoBlobKnob::inkedArea (float scale) const
+juce::Rectangle<int> BrumoBlobKnob::inkedArea (const BlobOutline& blob, float scale) const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto blob = BlobOutline::make (w, h, displayValue, modulation, phase);
 
     // The outline's points are its extremes; the rim reaches past them and
     // the shadow below them. The gloss can reach past a deep trough.
@@ -190,18 +189,25 @@ juce::Rectangle<int> BrumoBlobKnob::inkedArea (float scale) const
     return (inked * scale).expanded (1.0f).getSmallestIntegerContainer().getIntersection (frameBounds);
 }
 
+bool BrumoBlobKnob::needsWholeFrame (float scale, juce::Rectangle<int> area) const
+{
+    return frame.getBounds() != area.withZeroOrigin() || ! juce::exactlyEqual (composed.value, displayValue)
+           || ! juce::exactlyEqual (composed.scale, scale) || composed.area != area;
+}
+
 void BrumoBlobKnob::repaintChangedArea()
 {
     const auto scale = composed.scale;
     const auto area = backdrop != nullptr && scale > 0.0f ? physicalArea (scale) : juce::Rectangle<int>();
 
-    if (area.isEmpty() || area != composed.area || ! juce::exactlyEqual (composed.value, displayValue))
+    if (area.isEmpty() || needsWholeFrame (scale, area))
     {
         repaint();
         return;
     }
 
-    const auto changed = inkedArea (scale).getUnion (composedInk);
+    const auto blob = BlobOutline::make ((float) getWidth(), (float) getHeight(), displayValue, modulation, phase);
+    const auto changed = inkedArea (blob, scale).getUnion (composedInk);
     repaint ((changed.toFloat() / scale).getSmallestIntegerContainer());
 }
 
@@ -237,13 +243,16 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
         return;
 
     const auto whole = area.withZeroOrigin();
-    const auto fresh = frame.getBounds() != whole || ! juce::exactlyEqual (composed.value, displayValue)
-                       || ! juce::exactlyEqual (composed.scale, scale) || composed.area != area;
+    const auto fresh = needsWholeFrame (scale, area);
 
     if (frame.getBounds() != whole)
         frame = juce::Image (juce::Image::RGB, whole.getWidth(), whole.getHeight(), false, juce::SoftwareImageType());
 
-    const auto ink = inkedArea (scale);
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto v = displayValue;
+    const auto blob = BlobOutline::make (w, h, v, modulation, phase);
+    const auto ink = inkedArea (blob, scale);
     const auto redrawn = fresh ? whole : ink.getUnion (composedInk);
 
     {
@@ -260,10 +269,6 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
     }
 
     {
-        const auto w = (float) getWidth();
-        const auto h = (float) getHeight();
-        const auto v = displayValue;
-        const auto blob = BlobOutline::make (w, h, v, modulation, phase);
         const auto outline = blob.createPath();
         const BlobParts parts (w, h, v, v * modulation, blob.scale);
         const auto transform = juce::AffineTransform::scale (scale);

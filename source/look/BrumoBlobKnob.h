@@ -66,8 +66,12 @@ private:
     // or its place in the parent does not stand on whole pixels.
     juce::Rectangle<int> physicalArea (float scale) const;
 
-    // What the blob of the fields inks, in the frame's pixels.
-    juce::Rectangle<int> inkedArea (float scale) const;
+    // What the blob inks, in the frame's pixels.
+    juce::Rectangle<int> inkedArea (const BlobOutline& blob, float scale) const;
+
+    // Whether the frame must be composed whole: after a change of value,
+    // display scale or place, or before the first frame.
+    bool needsWholeFrame (float scale, juce::Rectangle<int> area) const;
 
     // Brings the frame image up to the fields.
     void composeFrame (float scale, juce::Rectangle<int> area);

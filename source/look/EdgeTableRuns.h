@@ -10,7 +10,8 @@
 namespace brumo::look
 {
 // An edge table's runs, passed on to a filler only inside a rectangle and,
-// given one for each row, outside a hidden span of the row.
+// given one for each row, outside a hidden span of the row. The table's
+// iteration hands over pixels, full pixels and runs with their level.
 template <typename Filler>
 struct RunsInside
 {
@@ -44,11 +45,6 @@ struct RunsInside
     void handleEdgeTableLine (int x, int width, int alpha) noexcept
     {
         forEachShownPart (x, width, [this, alpha] (int left, int w) { filler.handleEdgeTableLine (left, w, alpha); });
-    }
-
-    void handleEdgeTableLineFull (int x, int width) noexcept
-    {
-        forEachShownPart (x, width, [this] (int left, int w) { filler.handleEdgeTableLineFull (left, w); });
     }
 
 private:
@@ -113,7 +109,6 @@ struct WhollyCovered
     void setEdgeTableYPos (int row) noexcept { y = row; }
     void handleEdgeTablePixel (int x, int alpha) noexcept { handleEdgeTableLine (x, 1, alpha); }
     void handleEdgeTablePixelFull (int x) noexcept { keep (x, 1); }
-    void handleEdgeTableLineFull (int x, int width) noexcept { keep (x, width); }
 
     // Runs come with their level, full ones too.
     void handleEdgeTableLine (int x, int width, int alpha) noexcept
