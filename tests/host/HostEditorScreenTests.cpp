@@ -142,3 +142,40 @@ TEST_F (HostScreen, ClosingTheEditorClosesTheMenuItOpened)
     closeEditor();
     EXPECT_TRUE (waitFor (windowsBefore)) << "the menu went with the editor";
 }
+
+TEST_F (HostScreen, TheKnobKeepsMovingOnTheScreen)
+{
+    // The blob knob (30, 66, 280 x 280) ripples on every tick of the
+    // editor's timer, audio or not: each photograph of it differs from the
+    // last, and each shows the blob's pink body.
+    const juce::Rectangle<int> knobArea { 30, 66, 280, 280 };
+    juce::Image last;
+
+    for (int shotIndex = 0; shotIndex < 4; ++shotIndex)
+    {
+        pumpMessages (150);
+        const auto image = shot ("host-editor-knob-" + juce::String (shotIndex) + ".png").getClippedImage (knobArea);
+        int pink = 0, changed = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+
+                if (c.getRed() > 220 && c.getGreen() < 150 && c.getBlue() > 110)
+                    ++pink;
+
+                if (last.isValid() && c != last.getPixelAt (x, y))
+                    ++changed;
+            }
+        }
+
+        EXPECT_GT (pink, 10000) << "shot " << shotIndex;
+
+        if (last.isValid())
+            EXPECT_GT (changed, 200) << "shot " << shotIndex << " against the one before";
+
+        last = image.createCopy();
+    }
+}
