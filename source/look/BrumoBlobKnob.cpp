@@ -2,6 +2,9 @@
 #include "look/EdgeTableRuns.h"
 #include "look/KnobDrawing.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 // radians, 0 at 12 o'clock, clockwise: 270 degrees with the gap at the bottom
@@ -248,40 +251,76 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
     if (frame.getBounds() != whole)
         frame = juce::Image (juce::Image::RGB, whole.getWidth(), whole.getHeight(), false, juce::SoftwareImageType());
 
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto v = displayValue;
-    const auto blob = BlobOutline::make (w, h, v, modulation, phase);
-    const auto ink = inkedArea (blob, scale);
-    const auto redrawn = fresh ? whole : ink.getUnion (composedInk);
-
-    {
-        juce::Graphics g (frame);
-        g.reduceClipRegion (redrawn);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        backdrop (g);
-    }
-
     if (! prepareBodyImage (scale))
     {
         jassertfalse; // physicalArea said the knob stands on whole pixels
         return;
     }
 
-    {
-        const auto outline = blob.createPath();
-        const BlobParts parts (w, h, v, v * modulation, blob.scale);
-        const auto transform = juce::AffineTransform::scale (scale);
-        const auto offset = area.getPosition(); // the frame's place in the window
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto v = displayValue;
+    const auto blob = BlobOutline::make (w, h, v, modulation, phase);
+    const auto ink = inkedArea (blob, scale);
+    const auto redrawn = fresh ? whole : ink.getUnion (composedInk);
+    const auto outline = blob.createPath();
+    const auto transform = juce::AffineTransform::scale (scale);
+    const auto offset = area.getPosition(); // the frame's place in the window
 
-        const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+    // The body, opaque, replaces whatever lies under the pixels it covers
+    // wholly: the shadow need not be filled there.
+    const auto body = brumo::look::tableFor (outline, transform, whole, offset);
+    std::swap (bodyCore, lastBodyCore);
+    bodyCore.assign ((size_t) whole.getHeight(), {});
+    brumo::look::WhollyCovered core { bodyCore };
+    body.iterate (core);
+
+    const auto caption = (captionArea().toFloat() * scale).getSmallestIntegerContainer();
+    const auto outlineOnlyMoves = ! fresh && juce::exactlyEqual (composed.modulation, modulation) && juce::exactlyEqual (composedOutlineScale, blob.scale);
+    findUnchangedRuns (outlineOnlyMoves, scale, caption.getVerticalRange());
+
+    const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
+
+    if (fresh || backdropImage.getBounds() != whole)
+    {
+        backdropImage = juce::Image (juce::Image::RGB, whole.getWidth(), whole.getHeight(), false, juce::SoftwareImageType());
+        juce::Graphics g (backdropImage);
+        g.addTransform (transform);
+        backdrop (g);
+    }
+
+    {
+        const juce::Image::BitmapData beneath (backdropImage, juce::Image::BitmapData::readOnly);
+
+        const auto copy = [&] (int y, int left, int right) {
+            if (right > left)
+                std::memcpy (pixels.getPixelPointer (left, y), beneath.getPixelPointer (left, y), (size_t) ((right - left) * pixels.pixelStride));
+        };
+
+        for (int y = redrawn.getY(); y < redrawn.getBottom(); ++y)
+        {
+            const auto kept = unchangedRuns[(size_t) y].getIntersectionWith (redrawn.getHorizontalRange());
+
+            if (kept.isEmpty())
+            {
+                copy (y, redrawn.getX(), redrawn.getRight());
+                continue;
+            }
+
+            copy (y, redrawn.getX(), kept.getStart());
+            copy (y, kept.getEnd(), redrawn.getRight());
+        }
+    }
+
+    {
+        const BlobParts parts (w, h, v, v * modulation, blob.scale);
 
         const auto fillHiding = [&pixels, redrawn] (const juce::EdgeTable& table, juce::Colour colour, const std::vector<juce::Range<int>>* hidden) {
             brumo::look::TableInside inside { table, redrawn, hidden };
             juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (inside, pixels, colour.getPixelARGB(), false, (juce::PixelRGB*) nullptr);
         };
 
-        const auto fill = [&fillHiding] (const juce::EdgeTable& table, juce::Colour colour) { fillHiding (table, colour, nullptr); };
+        const auto fill = [this, &fillHiding] (const juce::EdgeTable& table, juce::Colour colour) { fillHiding (table, colour, &unchangedRuns); };
 
         const auto fillPath = [&] (const juce::Path& path, juce::Colour colour) { fill (brumo::look::tableFor (path, transform, whole, offset), colour); };
 
@@ -297,18 +336,11 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
             fillPath (path, colour);
         };
 
-        // The body, opaque, replaces whatever lies under the pixels it covers
-        // wholly: the shadow need not be filled there.
-        const auto body = brumo::look::tableFor (outline, transform, whole, offset);
-        bodyCore.assign ((size_t) whole.getHeight(), {});
-        brumo::look::WhollyCovered core { bodyCore };
-        body.iterate (core);
-
         fillHiding (brumo::look::tableFor (outline, juce::AffineTransform::translation (0.0f, BlobOutline::shadowDrop).followedBy (transform), whole, offset), shadowColour, &bodyCore);
 
         {
             const juce::Image::BitmapData bodyPixels (bodyImage, juce::Image::BitmapData::readOnly);
-            brumo::look::TableInside inside { body, redrawn };
+            brumo::look::TableInside inside { body, redrawn, &unchangedRuns };
             juce::RenderingHelpers::EdgeTableFillers::renderImageUntransformed (inside, pixels, bodyPixels, 255, -knobInBodyImage.getX(), -knobInBodyImage.getY(), false);
         }
 
@@ -327,16 +359,46 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
         strokePath (parts.createMouth(), mouthStroke, faceColour);
     }
 
-    if (const auto caption = (captionArea().toFloat() * scale).getSmallestIntegerContainer(); caption.intersects (redrawn))
+    // The caption's rows keep no run unchanged: it is drawn over all of them.
+    if (caption.intersects (redrawn))
     {
         juce::Graphics g (frame);
         g.reduceClipRegion (redrawn);
-        g.addTransform (juce::AffineTransform::scale (scale));
+        g.addTransform (transform);
         drawCaption (g);
     }
 
     composed = next;
+    composedOutlineScale = blob.scale;
     composedInk = ink;
+}
+
+void BrumoBlobKnob::findUnchangedRuns (bool outlineOnlyMoves, float scale, juce::Range<int> captionRows)
+{
+    const auto rows = (int) bodyCore.size();
+    unchangedRuns.assign ((size_t) rows, {});
+
+    if (! outlineOnlyMoves || (int) lastBodyCore.size() != rows)
+        return;
+
+    // A pixel this far inside the body's wholly covered pixels, in this frame
+    // and the last, is out of the rim's reach in both: it shows the body's
+    // image and the parts that stand still on it, the same in both.
+    const auto margin = (int) std::ceil (BlobOutline::rimReach * scale) + 1;
+
+    for (int y = margin; y < rows - margin; ++y)
+    {
+        if (captionRows.contains (y))
+            continue;
+
+        auto run = bodyCore[(size_t) y].getIntersectionWith (lastBodyCore[(size_t) y]);
+
+        for (int near = y - margin; near <= y + margin && ! run.isEmpty(); ++near)
+            run = run.getIntersectionWith (bodyCore[(size_t) near]).getIntersectionWith (lastBodyCore[(size_t) near]);
+
+        if (run.getLength() > 2 * margin)
+            unchangedRuns[(size_t) y] = { run.getStart() + margin, run.getEnd() - margin };
+    }
 }
 
 // Everything is worked out from phase, modulation and displayValue; nothing

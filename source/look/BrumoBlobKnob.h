@@ -14,7 +14,9 @@
 // an image of its own, background included: a new frame redraws only the
 // rectangle the blob inked in it and in the last one, fills the shapes that
 // stand still (track, value arc, thumb) from edge tables kept from one frame
-// to the next, and asks the window to repaint only that rectangle.
+// to the next, and asks the window to repaint only that rectangle. While only
+// the outline moves (the idle knob's ripple), what lies deep inside the body
+// in both frames is left as it was.
 //
 // What does not move from frame to frame is made once and kept: the body's
 // gradient, worked out for every pixel, and the outlines of the track, value
@@ -76,6 +78,10 @@ private:
     // Brings the frame image up to the fields.
     void composeFrame (float scale, juce::Rectangle<int> area);
 
+    // Each row's run of pixels that no layer changes from the last frame to
+    // this one; all empty unless only the outline moved.
+    void findUnchangedRuns (bool outlineOnlyMoves, float scale, juce::Range<int> captionRows);
+
     struct FrameKey
     {
         float phase = 0.0f, modulation = 0.0f, value = -1.0f, scale = 0.0f;
@@ -108,8 +114,14 @@ private:
     // The frame as last composed, and the pixels its blob inked.
     juce::Image frame;
     FrameKey composed;
+    float composedOutlineScale = 0.0f;
     juce::Rectangle<int> composedInk;
-    std::vector<juce::Range<int>> bodyCore; // each row's wholly covered run
+
+    // Each row's wholly covered run of the body, in this frame and the last.
+    std::vector<juce::Range<int>> bodyCore, lastBodyCore, unchangedRuns;
+
+    // What lies beneath the knob, in the frame's pixels.
+    juce::Image backdropImage;
 
     // The body's radial gradient over the window from its origin to the
     // knob's far corner, in physical pixels, with the knob's place in it.
