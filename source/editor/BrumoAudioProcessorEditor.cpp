@@ -294,7 +294,13 @@ void BrumoAudioProcessorEditor::timerCallback()
     wobbleKnob.displayValue = juce::jlimit (0.0f, 1.0f, springPosition);
 
     // Only what the blob inked: the rest is repainted when the framework asks.
+    // Painted now, on the timer's tick, rather than on the window's next
+    // refresh callback: the frames keep the timer's pace either way, and the
+    // window need not wake again for them.
     wobbleKnob.repaintChangedArea();
+
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 
     updatePresetDisplay();
     readouts.tick();
