@@ -322,15 +322,33 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
 
         const auto fill = [this, &fillHiding] (const juce::EdgeTable& table, juce::Colour colour) { fillHiding (table, colour, &unchangedRuns); };
 
+        // A shape whose every pixel lies in the unchanged runs would be filled
+        // nowhere: it need not be made at all.
+        const auto liesUnchanged = [this, scale] (juce::Rectangle<float> bounds) {
+            const auto pixelsReached = (bounds * scale).getSmallestIntegerContainer().expanded (1);
+
+            for (int y = pixelsReached.getY(); y < pixelsReached.getBottom(); ++y)
+                if (y < 0 || y >= (int) unchangedRuns.size() || ! unchangedRuns[(size_t) y].contains (pixelsReached.getHorizontalRange()))
+                    return false;
+
+            return true;
+        };
+
         const auto fillPath = [&] (const juce::Path& path, juce::Colour colour) { fill (brumo::look::tableFor (path, transform, whole, offset), colour); };
 
         const auto strokePath = [&] (const juce::Path& path, const juce::PathStrokeType& stroke, juce::Colour colour) {
+            if (liesUnchanged (path.getBounds().expanded (stroke.getStrokeThickness())))
+                return;
+
             juce::Path stroked;
             stroke.createStrokedPath (stroked, path, {}, scale);
             fillPath (stroked, colour);
         };
 
         const auto fillEllipse = [&] (juce::Rectangle<float> ellipse, juce::Colour colour) {
+            if (liesUnchanged (ellipse))
+                return;
+
             juce::Path path;
             path.addEllipse (ellipse);
             fillPath (path, colour);
