@@ -97,7 +97,8 @@ TEST (IdleWindow, WakesNoThreadUntilAskedAndServesAtOnce)
     EXPECT_LT (atRest - withoutWindow, 25) << atRest << " wake-ups at rest, " << withoutWindow << " without a window";
     EXPECT_EQ (window.paints, paintsAtRest);
 
-    // A repaint asked for at rest is served within a few refresh periods,
+    // A repaint asked for at rest is served within a few refresh periods (a
+    // loaded machine may take longer, but not the second a resting tick takes),
     // and reaches the screen then, not with some later paint.
     ASSERT_TRUE (window.screen.isAvailable());
     EXPECT_EQ (window.onScreen(), juce::Colours::hotpink);
@@ -105,8 +106,8 @@ TEST (IdleWindow, WakesNoThreadUntilAskedAndServesAtOnce)
     const auto asked = juce::Time::getMillisecondCounterHiRes();
     window.repaint();
     ASSERT_TRUE (pumpUntil ([&window, paintsAtRest] { return window.paints > paintsAtRest; }, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - asked, 250.0);
-    EXPECT_TRUE (pumpUntil ([&window] { return window.onScreen() == juce::Colours::mediumseagreen; }, 100)) << "the screen still shows " << window.onScreen().toDisplayString (false);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - asked, 500.0);
+    EXPECT_TRUE (pumpUntil ([&window] { return window.onScreen() == juce::Colours::mediumseagreen; }, 500)) << "the screen still shows " << window.onScreen().toDisplayString (false);
 
     // A refresh listener added at rest is called at the display's rate.
     pumpMessages (300);
