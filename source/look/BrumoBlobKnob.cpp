@@ -292,24 +292,10 @@ void BrumoBlobKnob::composeFrame (float scale, juce::Rectangle<int> area)
     {
         const juce::Image::BitmapData beneath (backdropImage, juce::Image::BitmapData::readOnly);
 
-        const auto copy = [&] (int y, int left, int right) {
-            if (right > left)
-                std::memcpy (pixels.getPixelPointer (left, y), beneath.getPixelPointer (left, y), (size_t) ((right - left) * pixels.pixelStride));
-        };
-
         for (int y = redrawn.getY(); y < redrawn.getBottom(); ++y)
-        {
-            const auto kept = unchangedRuns[(size_t) y].getIntersectionWith (redrawn.getHorizontalRange());
-
-            if (kept.isEmpty())
-            {
-                copy (y, redrawn.getX(), redrawn.getRight());
-                continue;
-            }
-
-            copy (y, redrawn.getX(), kept.getStart());
-            copy (y, kept.getEnd(), redrawn.getRight());
-        }
+            brumo::look::forEachPartBeside (redrawn.getHorizontalRange(), unchangedRuns[(size_t) y], [&] (int left, int width) {
+                std::memcpy (pixels.getPixelPointer (left, y), beneath.getPixelPointer (left, y), (size_t) (width * pixels.pixelStride));
+            });
     }
 
     {

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
 #include <vector>
 
 // Edge tables filled through the framework's own fillers, pixel for pixel as
@@ -9,6 +10,21 @@
 // limited to a rectangle without the context's clipping.
 namespace brumo::look
 {
+// Calls fill (left, width) for the part of span before the hidden range and
+// the part after it; for the whole span when nothing is hidden.
+template <typename Fill>
+void forEachPartBeside (juce::Range<int> span, juce::Range<int> hidden, Fill&& fill)
+{
+    const auto beforeEnd = hidden.isEmpty() ? span.getEnd() : juce::jmin (span.getEnd(), hidden.getStart());
+    const auto afterStart = hidden.isEmpty() ? span.getEnd() : juce::jmax (span.getStart(), hidden.getEnd());
+
+    if (beforeEnd > span.getStart())
+        fill (span.getStart(), beforeEnd - span.getStart());
+
+    if (span.getEnd() > afterStart)
+        fill (afterStart, span.getEnd() - afterStart);
+}
+
 // An edge table's runs, passed on to a filler only inside a rectangle and,
 // given one for each row, outside a hidden span of the row. The table's
 // iteration hands over pixels, full pixels and runs with their level.
@@ -56,18 +72,8 @@ private:
         if (! rowInside)
             return;
 
-        const auto left = juce::jmax (x, area.getX());
-        const auto right = juce::jmin (x + width, area.getRight());
-
-        // The part before the hidden span, and the part after it.
-        const auto beforeEnd = hidden.isEmpty() ? right : juce::jmin (right, hidden.getStart());
-        const auto afterStart = hidden.isEmpty() ? right : juce::jmax (left, hidden.getEnd());
-
-        if (beforeEnd > left)
-            fill (left, beforeEnd - left);
-
-        if (! hidden.isEmpty() && right > afterStart)
-            fill (afterStart, right - afterStart);
+        const juce::Range<int> run { juce::jmax (x, area.getX()), juce::jmin (x + width, area.getRight()) };
+        forEachPartBeside (run, hidden, std::forward<Fill> (fill));
     }
 };
 
