@@ -1,7 +1,8 @@
 // A window on the desktop with nothing moving in it: the framework's timer
 // thread must rest, and still serve a repaint or a refresh listener at once
 // when one comes. A plug-in's editor window is such a window between its
-// frames, for as long as a musician keeps it open.
+// frames, for as long as a musician keeps it open. And a timer's tick must
+// wake the timer thread no more often than it needs to.
 
 #include "EditorTestSupport.h"
 #include "ScreenInput.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace brumo::test;
@@ -123,4 +125,47 @@ TEST (IdleWindow, WakesNoThreadUntilAskedAndServesAtOnce)
     before = backgroundWakeUps();
     pumpMessages (1000);
     EXPECT_LT (backgroundWakeUps() - before - withoutWindow, 25);
+}
+
+// The timer thread asks whether its last callback has been served, with a
+// zero timeout, each time a timer is due: the question must not put it to
+// sleep, or every tick of the editor's timer costs a sleep and a wake-up.
+TEST (TimerThread, AZeroTimeoutChecksWithoutSleeping)
+{
+    const auto ownSleeps = [] {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return (juce::int64) usage.ru_nvcsw;
+    };
+
+    juce::WaitableEvent event;
+    int signalled = 0;
+    const auto sleptBefore = ownSleeps();
+
+    for (int i = 0; i < 200; ++i)
+        signalled += event.wait (0) ? 1 : 0;
+
+    EXPECT_LT (ownSleeps() - sleptBefore, 20) << "in 200 checks";
+    EXPECT_EQ (signalled, 0);
+
+    // A signalled event is still seen, and resets.
+    event.signal();
+    EXPECT_TRUE (event.wait (0));
+    EXPECT_FALSE (event.wait (0));
+
+    // A tick wakes the timer thread when it is due and when its callback has
+    // been served: twice.
+    int ticks = 0;
+    juce::TimedCallback timer ([&ticks] { ++ticks; });
+    timer.startTimer (10);
+    pumpMessages (200);
+
+    const auto wakeUpsBefore = backgroundWakeUps();
+    const auto ticksBefore = ticks;
+    pumpMessages (1000);
+    const auto wakeUps = backgroundWakeUps() - wakeUpsBefore;
+    const auto ticked = ticks - ticksBefore;
+
+    ASSERT_GT (ticked, 30);
+    EXPECT_LT ((double) wakeUps / ticked, 2.5) << wakeUps << " wake-ups in " << ticked << " ticks";
 }
