@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/HoverTooltips.h"
 #include "editor/ReadoutTracker.h"
 #include "look/BrumoBlobKnob.h"
 #include "look/BrumoLookAndFeel.h"
@@ -109,8 +110,8 @@ private:
 
     BrumoLookAndFeel lookAndFeel;
 
-    // A child of the window, so that it goes with it.
-    juce::TooltipWindow tooltipWindow { this, 900 };
+    // A child of the window while the pointer is over it.
+    HoverTooltips tooltips { *this, 900 };
 
     BrumoBlobKnob wobbleKnob;
     PresetPill presetPill;

@@ -158,7 +158,19 @@ TEST_F (EditorUsability, AScreenReaderFindsEveryControlWithItsTitleValueAndHelp)
 TEST_F (EditorUsability, EveryControlExplainsItselfInATooltip)
 {
     const EditorControls controls (*editor);
+
+    // Looked for while the pointer is over the window, over any of its
+    // controls, and not once it has left: a tooltip window keeps asking the
+    // display where the pointer is.
+    input->move ({ 250.0f, 20.0f });
     EXPECT_NO_THROW (onlyChildOfType<juce::TooltipWindow> (*editor)) << "the window shows tooltips";
+    input->move (controls.smallKnob (2).getBounds().getCentre().toFloat());
+    input->move (controls.rateBox.getBounds().getCentre().toFloat());
+    EXPECT_NO_THROW (onlyChildOfType<juce::TooltipWindow> (*editor)) << "from one control to another";
+    input->move ({ -30.0f, 200.0f });
+    EXPECT_ANY_THROW (onlyChildOfType<juce::TooltipWindow> (*editor)) << "the pointer has left";
+    input->move ({ 480.0f, 400.0f });
+    EXPECT_NO_THROW (onlyChildOfType<juce::TooltipWindow> (*editor)) << "and come back";
 
     for (const auto& c : controlCases)
     {
