@@ -20,8 +20,6 @@ public:
 
     ~HoverTooltips() override { window.removeMouseListener (this); }
 
-    bool areWatched() const noexcept { return tips.has_value(); }
-
 private:
     void mouseEnter (const juce::MouseEvent&) override
     {
