@@ -45,7 +45,10 @@ struct CountingWindow : juce::Component
     CountingWindow()
     {
         setOpaque (true);
-        setBounds (60, 60, 240, 160);
+        // Clear of the other tests' windows on the shared display (the hosts'
+        // at the top left, the editors' at the right), whose comings and
+        // goings would expose it and have it painted.
+        setBounds (60, 620, 240, 160);
         addToDesktop (0);
         setVisible (true);
     }
