@@ -52,6 +52,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Restores as setStateInformation does; false when the block was refused
+    // (not a state of this plug-in) and nothing changed.
+    bool applyStateInformation (const void* data, int sizeInBytes) override;
+
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     //==============================================================================

@@ -114,10 +114,15 @@ void BrumoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    applyStateInformation (data, sizeInBytes);
+}
+
+bool BrumoAudioProcessor::applyStateInformation (const void* data, int sizeInBytes)
+{
     const auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (PresetFile::stateType))
-        return;
+        return false;
 
     auto state = juce::ValueTree::fromXml (*xml);
     const auto restored = takeRestoredValues (state, apvts);
@@ -145,4 +150,5 @@ void BrumoAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     // exists from construction, so taking one here is safe on any thread.
     const juce::WeakReference<BrumoAudioProcessor> weakThis (this);
     juce::MessageManager::callAsync ([weakThis] { rebuildSnapshot (weakThis.get()); });
+    return true;
 }

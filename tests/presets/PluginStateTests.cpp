@@ -116,7 +116,7 @@ TEST_F (PluginState, UnreadableBlocksChangeNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        restoreState (processor, c.block);
+        EXPECT_FALSE (processor.applyStateInformation (c.block.getData(), (int) c.block.getSize()));
         drainPostedCalls();
 
         float expected[7];
@@ -128,8 +128,13 @@ TEST_F (PluginState, UnreadableBlocksChangeNothing)
         EXPECT_NEAR (processor.getPresetValue ("gain"), -6.5f, valueTolerance);
     }
 
-    processor.setStateInformation (nullptr, 0);
+    EXPECT_FALSE (processor.applyStateInformation (nullptr, 0));
     EXPECT_EQ (processor.getCurrentPresetName(), "Mine");
+
+    // The wrappers report the result to the host: a state of ours is taken.
+    EXPECT_TRUE (processor.applyStateInformation (valid.getData(), (int) valid.getSize()));
+    drainPostedCalls();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Theirs");
 }
 
 TEST_F (PluginState, MissingPresetAttributesFallBack)
