@@ -1,4 +1,5 @@
 #include "processor/BrumoAudioProcessor.h"
+#include "processor/ParameterGuard.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetList.h"
 
@@ -45,9 +46,10 @@ void BrumoAudioProcessor::setCurrentPreset (const juce::String& name, bool isFac
 //==============================================================================
 void BrumoAudioProcessor::setParameterNotifyingHost (const juce::String& paramID, float plainValue)
 {
-    // convertTo0to1 snaps the value into the parameter's range.
+    // The host is told only of a value the parameter takes.
     if (auto* parameter = apvts.getParameter (paramID))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        if (const auto normalised = ParameterGuard::normalisedValue (*parameter, plainValue))
+            parameter->setValueNotifyingHost (*normalised);
 }
 
 bool BrumoAudioProcessor::loadPresetFile (const juce::File& file, bool isFactory)

@@ -30,7 +30,11 @@ BrumoAudioProcessor::BrumoAudioProcessor()
 
 BrumoAudioProcessor::~BrumoAudioProcessor()
 {
-    // Posted calls that still hold a weak reference must find nothing.
+    // Before any member goes: no posted call starts from here on, and one
+    // that is running on the message thread is waited for.
+    snapshotCalls.close();
+
+    // Whatever else still holds a weak reference must find nothing.
     masterReference.clear();
 }
 

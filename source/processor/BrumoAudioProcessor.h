@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PostedCallGuard.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -150,6 +152,10 @@ private:
     std::atomic<float>* squishParam = nullptr;
     std::atomic<float>* mixParam = nullptr;
     std::atomic<float>* gainParam = nullptr;
+
+    // What setStateInformation leaves for the message thread; closed first
+    // in the destructor.
+    PostedCallGuard snapshotCalls;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BrumoAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrumoAudioProcessor)

@@ -1,15 +1,16 @@
 #include "BrumoAudioProcessor.h"
+#include "ParameterGuard.h"
 
 namespace
 {
 constexpr int parameterVersion = 1;
 
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float min, float max, float interval, float skew, float defaultValue)
+std::unique_ptr<GuardedFloatParameter> makeFloat (const char* id, const char* name, float min, float max, float interval, float skew, float defaultValue)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, parameterVersion },
-                                                        name,
-                                                        juce::NormalisableRange<float> (min, max, interval, skew),
-                                                        defaultValue);
+    return std::make_unique<GuardedFloatParameter> (juce::ParameterID { id, parameterVersion },
+                                                    name,
+                                                    juce::NormalisableRange<float> (min, max, interval, skew),
+                                                    defaultValue);
 }
 } // namespace
 
@@ -18,7 +19,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrumoAudioProcessor::createP
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     layout.add (makeFloat ("wobble", "Wobble", 0.0f, 1.0f, 0.0001f, 1.0f, 0.6f));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
+    layout.add (std::make_unique<GuardedChoiceParameter> (
         juce::ParameterID { "rate", parameterVersion },
         "Rate",
         juce::StringArray { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T", "Free" },

@@ -83,13 +83,6 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto available = sizeInBytes - binaryXmlHeaderSize;
     return PresetFile::parse (juce::addBytesToPointer (data, binaryXmlHeaderSize), (size_t) juce::jmin (available, textLength));
 }
-
-// Runs on the message thread; the processor may have gone by then.
-void rebuildSnapshot (BrumoAudioProcessor* processor)
-{
-    if (processor != nullptr)
-        processor->restorePresetSnapshot (processor->getCurrentPresetName());
-}
 } // namespace
 
 void BrumoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -146,9 +139,8 @@ bool BrumoAudioProcessor::applyStateInformation (const void* data, int sizeInByt
             setParameterNotifyingHost (ids[(int) i], restored[i]);
 
     // The snapshot is message-thread state: it is rebuilt there, from the
-    // name that is current when the call runs. The weak reference's master
-    // exists from construction, so taking one here is safe on any thread.
-    const juce::WeakReference<BrumoAudioProcessor> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis] { rebuildSnapshot (weakThis.get()); });
+    // name that is current when the call runs, and never once destruction
+    // has begun, on whichever thread the host destroys the processor.
+    snapshotCalls.post ([this] { restorePresetSnapshot (getCurrentPresetName()); });
     return true;
 }

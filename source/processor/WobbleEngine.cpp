@@ -14,7 +14,10 @@ constexpr int freeRateIndex = 7;    // "Free": the LFO runs at freeRate Hz
 constexpr double minSyncBpm = 20.0; // limits of the tempo used for synced rates
 constexpr double maxSyncBpm = 400.0;
 
-constexpr int minChunkSize = 64;          // samples
+constexpr int minChunkSize = 64; // samples
+// A longer announced block is processed in chunks of this size, as any block
+// longer than announced is: the buffers stay small whatever a host announces.
+constexpr int largestChunkSize = 1 << 16; // samples
 constexpr double smoothingSeconds = 0.03; // ramp length of every parameter smoother
 
 constexpr double maxDelaySeconds = 0.05;
@@ -22,6 +25,12 @@ constexpr int minDelaySamples = 64;
 constexpr int delayGuardSamples = 4;
 constexpr double restingDelaySeconds = 0.012; // delay at the LFO's centre
 constexpr double delaySwingSeconds = 0.0035;  // delay change per unit of modulation
+
+// The rates the engine runs at; at any other (zero, negative, not a number,
+// or beyond any converter) it stays unprepared and passes the audio as it
+// came. The upper end is four times the highest rate in common use, 768 kHz.
+constexpr double minSampleRate = 1000.0;    // Hz
+constexpr double maxSampleRate = 3072000.0; // Hz
 
 constexpr double maxCutoffFraction = 0.45; // of the sample rate
 constexpr double maxCutoffHz = 18000.0;
@@ -98,8 +107,16 @@ private:
 
 void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    if (! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate))
+    {
+        maxChunkSize = 0;
+        delayLength = 0;
+        wobbleKernel = nullptr;
+        return;
+    }
+
     currentSampleRate = sampleRate;
-    maxChunkSize = juce::jmax (maximumExpectedSamplesPerBlock, minChunkSize);
+    maxChunkSize = juce::jlimit (minChunkSize, largestChunkSize, maximumExpectedSamplesPerBlock);
 
     wetBuffer.setSize (2, maxChunkSize);
     wetBuffer.clear();
@@ -229,10 +246,14 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     squishSmoothed.setTargetValue (squishParam->load (std::memory_order_relaxed));
     bounceSmoothed.setTargetValue (bounceParam->load (std::memory_order_relaxed));
 
-    const auto rateIndex = juce::jlimit (0, freeRateIndex, (int) rateParam->load (std::memory_order_relaxed));
-    const auto rateHz = rateIndex < freeRateIndex
-                            ? juce::jlimit (minSyncBpm, maxSyncBpm, hostBpm) / 60.0 * rateMultipliers[(size_t) rateIndex]
-                            : (double) freeRateParam->load (std::memory_order_relaxed);
+    // A float that is not a number converts to no index at all: it is sorted
+    // out before the conversion, and the rate is known to be sound after.
+    const auto rateChoice = rateParam->load (std::memory_order_relaxed);
+    const auto rateIndex = rateChoice >= 0.0f ? (rateChoice < (float) freeRateIndex ? (int) rateChoice : freeRateIndex) : 0;
+    const auto chosenRateHz = rateIndex < freeRateIndex
+                                  ? juce::jlimit (minSyncBpm, maxSyncBpm, hostBpm) / 60.0 * rateMultipliers[(size_t) rateIndex]
+                                  : (double) freeRateParam->load (std::memory_order_relaxed);
+    const auto rateHz = std::isfinite (chosenRateHz) && chosenRateHz >= 0.0 ? chosenRateHz : 0.0;
 
     const brumo::wobble::ChunkSettings settings {
         rateHz / currentSampleRate, // cycles per sample
@@ -264,8 +285,10 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     smoothedDelay = state.smoothedDelay;
     delayWriteIndex = state.delayWriteIndex;
 
+    // The editor draws with these: never a NaN, whatever a smoother holds.
+    const auto shape = lfoShape ((float) lfoPhase, bounceSmoothed.getCurrentValue());
     displayRateHz.store ((float) rateHz, std::memory_order_relaxed);
-    displayLfoValue.store (lfoShape ((float) lfoPhase, bounceSmoothed.getCurrentValue()), std::memory_order_relaxed);
+    displayLfoValue.store (std::isfinite (shape) ? shape : 0.0f, std::memory_order_relaxed);
 
     // The output goes over the dry input, which the wet path has read.
     PassValues<2> outputParameters; // mix, gain

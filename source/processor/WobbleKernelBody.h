@@ -103,6 +103,17 @@ inline float minOfNonNegative (float a, float limit) noexcept
     return bitsToFloat (bitsA < bitsLimit ? bitsA : bitsLimit);
 }
 
+// False for both infinities and NaN.
+inline bool isFinite (float x) noexcept
+{
+    return (floatToBits (x) & 0x7f800000u) != 0x7f800000u;
+}
+
+inline float finiteOrZero (float x) noexcept
+{
+    return isFinite (x) ? x : 0.0f;
+}
+
 inline float withSignOf (float magnitude, float sign) noexcept
 {
     return bitsToFloat ((floatToBits (magnitude) & 0x7fffffffu) | (floatToBits (sign) & 0x80000000u));
@@ -240,6 +251,14 @@ inline __m128 loadPair (const float* p) noexcept
     return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
 }
 
+// The lanes that hold a finite value, as they are; zero in the others.
+inline __m128 finiteOrZero (__m128 x) noexcept
+{
+    const auto magnitudeBits = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7fffffff));
+    const auto finite = _mm_cmplt_epi32 (magnitudeBits, _mm_set1_epi32 (0x7f800000));
+    return _mm_and_ps (x, _mm_castsi128_ps (finite));
+}
+
 // The same step for a register of channels.
 inline __m128 lowPassStep (__m128 u, __m128 a1, __m128 a2, __m128 a3, __m128& s1, __m128& s2) noexcept
 {
@@ -314,9 +333,31 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     const auto* depth = parameters.depth;
     const auto* squish = parameters.squish;
     const auto* bounce = parameters.bounce;
+    const auto length = settings.delayLength;
+
+    // The state is made sound before each run, so that nothing can lodge in
+    // it: a NaN or an infinity that a run left in a filter state or the delay
+    // time (a parameter's NaN, a filter driven beyond its range) is flushed,
+    // and an index or a phase out of its bounds starts afresh. For any state
+    // that finite input and parameters leave, all of this changes nothing.
+    if (! (state.phase >= 0.0 && state.phase < 1.0))
+        state.phase = 0.0;
+
+    if (state.delayWriteIndex < 0 || state.delayWriteIndex >= length)
+        state.delayWriteIndex = 0;
+
+    if (! (state.smoothedDelay >= 0.0f && state.smoothedDelay < (float) length))
+        state.smoothedDelay = settings.restingDelay;
+
+    state.filterS1Left = finiteOrZero (state.filterS1Left);
+    state.filterS2Left = finiteOrZero (state.filterS2Left);
+    state.filterS1Right = finiteOrZero (state.filterS1Right);
+    state.filterS2Right = finiteOrZero (state.filterS2Right);
 
     alignas (32) float phase[passLength];
-    state.phase = stepPhase (state.phase, settings.phaseIncrement, phase, n);
+    // Any usual increment is far below a cycle per sample.
+    const auto increment = settings.phaseIncrement >= 0.0 && settings.phaseIncrement < 1.0 ? settings.phaseIncrement : 0.0;
+    state.phase = stepPhase (state.phase, increment, phase, n);
 
     alignas (32) float sine[passLength];
 
@@ -401,7 +442,6 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     auto delay = state.smoothedDelay;
     const auto firstWriteIndex = state.delayWriteIndex;
     auto writeIndex = firstWriteIndex;
-    const auto length = settings.delayLength;
     auto* delayLeft = settings.delayLeft;
     auto* delayRight = settings.delayRight;
 
@@ -415,7 +455,8 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     {
         const auto u = loadPair (input + 2 * j);
         const auto low = lowPassStep (u, _mm_set1_ps (coefficient1[j]), _mm_set1_ps (coefficient2[j]), _mm_set1_ps (coefficient3[j]), s1, s2);
-        const auto y = _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j])));
+        // Only finite values enter the line, so none lingers there.
+        const auto y = finiteOrZero (_mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j]))));
         const auto yLeft = _mm_cvtss_f32 (y), yRight = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
         const auto mirror = writeIndex == 0 ? length : writeIndex;
         delayLeft[writeIndex] = yLeft;
@@ -446,8 +487,9 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         const auto uLeft = input[2 * j], uRight = input[2 * j + 1];
         const auto lowLeft = lowPassStep (uLeft, coefficient1[j], coefficient2[j], coefficient3[j], s1Left, s2Left);
         const auto lowRight = lowPassStep (uRight, coefficient1[j], coefficient2[j], coefficient3[j], s1Right, s2Right);
-        const auto yLeft = uLeft + (lowLeft - uLeft) * filterAmount[j];
-        const auto yRight = uRight + (lowRight - uRight) * filterAmount[j];
+        // Only finite values enter the line, so none lingers there.
+        const auto yLeft = finiteOrZero (uLeft + (lowLeft - uLeft) * filterAmount[j]);
+        const auto yRight = finiteOrZero (uRight + (lowRight - uRight) * filterAmount[j]);
         const auto mirror = writeIndex == 0 ? length : writeIndex;
         delayLeft[writeIndex] = yLeft;
         delayRight[writeIndex] = yRight;
@@ -473,16 +515,21 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     // The reads. A position that rounds up to the length reads index 0 (the
     // fraction is taken before wrapping, so it is not a far extrapolation),
     // and the sample after the last is the mirror of the first, so the two
-    // samples of a read always lie side by side.
+    // samples of a read always lie side by side. The delay time is limited
+    // to the line (a NaN to 0) before it becomes an index, so every read lies
+    // inside the line whatever the time holds; a usual time is far inside.
     alignas (32) int index0[passLength];
     alignas (32) float fraction[passLength];
     const auto lengthAsFloat = (float) length;
+    const auto longestDelay = (float) (length - 1);
 
     for (int j = 0; j < n; ++j)
     {
         const auto unwrapped = firstWriteIndex + j;
         const auto sampleIndex = unwrapped >= length ? unwrapped - length : unwrapped;
-        const auto position = (float) sampleIndex - delayTime[j];
+        const auto positive = delayTime[j] > 0.0f ? delayTime[j] : 0.0f;
+        const auto time = positive < longestDelay ? positive : longestDelay;
+        const auto position = (float) sampleIndex - time;
         const auto readPosition = position < 0.0f ? position + lengthAsFloat : position;
         const auto whole = (int) readPosition;
         fraction[j] = readPosition - (float) whole;
@@ -518,8 +565,12 @@ void wetPass (RecursionState& state, const ChunkSettings& settings, const PassPa
     // reading sample by sample only while no read reaches back as far as a
     // sample written later in the run: the delay line is long enough for
     // that at any usual sample rate, and otherwise runs are single samples.
+    // A run also never wraps past the line twice.
     const auto farthestRead = settings.restingDelay + settings.delaySwing + 2.0f;
-    const auto runLength = farthestRead + (float) passLength < (float) settings.delayLength ? passLength : 1;
+    const auto runLength = farthestRead + (float) passLength < (float) settings.delayLength && settings.delayLength > passLength ? passLength : 1;
+
+    if (settings.delayLength <= 0)
+        return;
 
     for (int start = 0; start < numSamples; start += runLength)
     {
