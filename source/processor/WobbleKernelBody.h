@@ -324,22 +324,16 @@ double stepPhase (double start, double increment, float* phase, int n) noexcept
     return now;
 }
 
-// One run of at most passLength samples. Everything free of feedback comes
-// first, in loops short enough for the CPU to overlap their iterations. Then
-// the recursions, alone in a scalar loop, so that it runs at the pace of
-// their chains of dependent steps; then the delay line's reads.
-void wetRun (RecursionState& state, const ChunkSettings& settings, const PassParameters& parameters, const float* inLeft, const float* inRight, float* __restrict wetLeft, float* __restrict wetRight, int n) noexcept
+// The state is made sound before each run and after each pass, so that
+// nothing can lodge in it: a NaN or an infinity that a run left in a filter
+// state or the delay time (from a parameter's NaN, or a filter driven beyond
+// its range) is flushed, and an index or a phase out of its bounds starts
+// afresh. For any state that finite input and parameters leave, this changes
+// nothing.
+void makeSound (RecursionState& state, const ChunkSettings& settings) noexcept
 {
-    const auto* depth = parameters.depth;
-    const auto* squish = parameters.squish;
-    const auto* bounce = parameters.bounce;
     const auto length = settings.delayLength;
 
-    // The state is made sound before each run, so that nothing can lodge in
-    // it: a NaN or an infinity that a run left in a filter state or the delay
-    // time (a parameter's NaN, a filter driven beyond its range) is flushed,
-    // and an index or a phase out of its bounds starts afresh. For any state
-    // that finite input and parameters leave, all of this changes nothing.
     if (! (state.phase >= 0.0 && state.phase < 1.0))
         state.phase = 0.0;
 
@@ -353,6 +347,20 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     state.filterS2Left = finiteOrZero (state.filterS2Left);
     state.filterS1Right = finiteOrZero (state.filterS1Right);
     state.filterS2Right = finiteOrZero (state.filterS2Right);
+}
+
+// One run of at most passLength samples. Everything free of feedback comes
+// first, in loops short enough for the CPU to overlap their iterations. Then
+// the recursions, alone in a scalar loop, so that it runs at the pace of
+// their chains of dependent steps; then the delay line's reads.
+void wetRun (RecursionState& state, const ChunkSettings& settings, const PassParameters& parameters, const float* inLeft, const float* inRight, float* __restrict wetLeft, float* __restrict wetRight, int n) noexcept
+{
+    const auto* depth = parameters.depth;
+    const auto* squish = parameters.squish;
+    const auto* bounce = parameters.bounce;
+    const auto length = settings.delayLength;
+
+    makeSound (state, settings);
 
     alignas (32) float phase[passLength];
     // Any usual increment is far below a cycle per sample.
@@ -578,6 +586,8 @@ void wetPass (RecursionState& state, const ChunkSettings& settings, const PassPa
         const PassParameters run { parameters.depth + start, parameters.squish + start, parameters.bounce + start };
         wetRun (state, settings, run, inLeft + start, inRight + start, wetLeft + start, wetRight + start, n);
     }
+
+    makeSound (state, settings);
 }
 
 // g (m wet + (1 - m) dry) over io, which holds the wet signal or the dry

@@ -283,6 +283,57 @@ TEST_F (PresetStore, LoadSnapsValuesIntoRange)
     EXPECT_FALSE ((bool) processor.apvts.state.getProperty ("presetIsFactory"));
 }
 
+// Numbers no parameter can take, as a damaged or hand-edited file holds
+// them: a NaN leaves the parameter where it was (as a missing value does),
+// the infinities and values beyond a float's range are limited, and neither
+// the next preset saved nor the next state holds anything but numbers.
+TEST_F (PresetStore, NonFiniteValuesInAFileAreKeptOutOrLimited)
+{
+    struct Case
+    {
+        const char* text;
+        int end; // -1 the value stays, 0 the range's start, 1 its end
+    };
+
+    const Case cases[] = { { "nan", -1 }, { "-nan", -1 }, { "NaN", -1 }, { "inf", 1 }, { "-inf", 0 }, { "1e400", 1 }, { "-1e400", 0 } };
+    const float minimum[] = { 0.0f, 0.0f, 0.1f, 0.0f, 0.0f, 0.0f, -24.0f };
+    const float maximum[] = { 1.0f, 7.0f, 12.0f, 1.0f, 1.0f, 1.0f, 12.0f };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        BrumoAudioProcessor fresh;
+        std::vector<float> before;
+
+        for (const auto* id : parameterIDs)
+            before.push_back (plain (fresh, id));
+
+        std::vector<ParamText> params;
+
+        for (const auto* id : parameterIDs)
+            params.push_back ({ id, c.text });
+
+        const auto file = writeFile (userFile ("Damaged.brumopreset"), presetDocument ({ { "presetName", "Damaged" } }, params));
+        ASSERT_TRUE (fresh.loadPresetFile (file, false));
+
+        for (int i = 0; i < 7; ++i)
+        {
+            const auto expected = c.end < 0 ? before[(size_t) i] : c.end == 0 ? minimum[i]
+                                                                              : maximum[i];
+            EXPECT_EQ (plain (fresh, parameterIDs[i]), expected) << parameterIDs[i];
+        }
+
+        const auto saved = fresh.saveUserPreset ("Resaved");
+        ASSERT_TRUE (saved.existsAsFile());
+
+        for (const auto& text : { saved.loadFileAsString(), stateText (saveState (fresh)) })
+        {
+            EXPECT_FALSE (text.containsIgnoreCase ("nan")) << text;
+            EXPECT_FALSE (text.containsIgnoreCase ("inf")) << text;
+        }
+    }
+}
+
 TEST_F (PresetStore, LoadChangesOnlyTheParametersTheFileHas)
 {
     setAll (processor, otherValues);

@@ -1,4 +1,5 @@
 #include "PresetTestUtilities.h"
+#include "processor/PostedCallGuard.h"
 
 #include <atomic>
 #include <chrono>
@@ -197,4 +198,136 @@ TEST_F (StateStress, HostStateCallsMeetPresetWorkOnTheMessageThread)
     }
 
     expectConsistent (processor.getCurrentPresetName(), processor.isCurrentPresetFactory());
+}
+
+namespace
+{
+// Waits, polling, for a flag another thread sets (ThreadSanitizer follows
+// atomics, not timed waits); false after ten seconds.
+bool waitFor (const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (! flag)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    return true;
+}
+} // namespace
+
+// A call posted and then closed before the message thread reaches it never
+// runs; one posted to a guard already closed is not even queued.
+TEST (PostedCallGuardTest, AClosedGuardRunsNothing)
+{
+    bool ran = false;
+
+    {
+        PostedCallGuard guard;
+        EXPECT_TRUE (guard.post ([&ran] { ran = true; }));
+        guard.close();
+        EXPECT_FALSE (guard.post ([&ran] { ran = true; }));
+    }
+
+    drainPostedCalls();
+    EXPECT_FALSE (ran);
+}
+
+// Closed from another thread while a call runs on the message thread: close
+// returns only after the call has ended, and a call that closes its own
+// guard does not wait for itself.
+TEST (PostedCallGuardTest, CloseWaitsForARunningCallButNotForItself)
+{
+    PostedCallGuard guard;
+    std::atomic<bool> started { false }, release { false }, closed { false }, closedWhileRunning { false };
+
+    ASSERT_TRUE (guard.post ([&] {
+        started = true;
+
+        // Held until the closing thread has had ample time to return early.
+        while (! release)
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }));
+
+    std::thread closer ([&] {
+        if (waitFor (started))
+        {
+            guard.close();
+            closed = true;
+        }
+    });
+
+    std::thread releaser ([&] {
+        if (waitFor (started))
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            closedWhileRunning = closed.load();
+        }
+
+        release = true;
+    });
+
+    drainPostedCalls();
+    releaser.join();
+    closer.join();
+
+    EXPECT_TRUE (started);
+    EXPECT_FALSE (closedWhileRunning);
+    EXPECT_TRUE (closed);
+
+    // Closing from inside a call of its own.
+    auto own = std::make_unique<PostedCallGuard>();
+    bool returned = false;
+    ASSERT_TRUE (own->post ([&] {
+        own->close();
+        returned = true;
+    }));
+    drainPostedCalls();
+    EXPECT_TRUE (returned);
+}
+
+// A host that restores a state and destroys the instance on its own thread
+// while JUCE's message thread dispatches (as an LV2 host does, JUCE running
+// its message thread beside the host's): the snapshot rebuild posted by each
+// restore reads the named preset's file on the message thread, and must
+// never run during or after the destructor. The ThreadSanitizer run sees a
+// rebuild that overlaps the destructor; the AddressSanitizer run one that
+// outlives it.
+TEST_F (StateStress, RestoreAndDestroyOnAHostThreadWhileMessagesAreDispatched)
+{
+    BrumoAudioProcessor presetsOwner;
+    writeFile (presetsOwner.getUserPresetsFolder().getChildFile ("Beta.brumopreset"),
+               presetDocument ({ { "presetName", "Beta" } }, { { "wobble", "0.9" }, { "gain", "-12" } }));
+    const auto state = stateBlock (presetDocument ({ { "presetName", "Beta" }, { "presetIsFactory", "0" } }, { { "wobble", "0.8" } }));
+
+    constexpr int rounds = 300;
+    std::atomic<bool> hostDone { false };
+    std::atomic<int> roundsDone { 0 };
+
+    std::thread host ([&] {
+        for (int i = 0; i < rounds; ++i)
+        {
+            auto instance = std::make_unique<BrumoAudioProcessor>();
+            instance->prepareToPlay (48000.0, 512);
+            restoreState (*instance, state);
+
+            // Spread the destruction over the rebuild's run.
+            std::this_thread::sleep_for (std::chrono::microseconds ((i * 37) % 400));
+            instance.reset();
+            ++roundsDone;
+        }
+
+        hostDone = true;
+    });
+
+    while (! hostDone)
+        pumpMessages (1);
+
+    host.join();
+    drainPostedCalls();
+    EXPECT_EQ (roundsDone.load(), rounds);
 }

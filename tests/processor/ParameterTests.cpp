@@ -1,7 +1,9 @@
 #include "processor/BrumoAudioProcessor.h"
+#include "processor/ParameterGuard.h"
 #include "TestSupport.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -182,4 +184,137 @@ TEST (Parameters, RawValuePointersFollowTheParameters)
         p.setValueNotifyingHost (0.75f);
         EXPECT_FLOAT_EQ (raw->load(), p.convertFrom0to1 (p.getValue()));
     }
+}
+
+namespace
+{
+// Every parameter with its plain range, the choice as its index.
+struct RangeCase
+{
+    const char* id;
+    float min, max;
+};
+
+const RangeCase allParameters[] = {
+    { "wobble", 0.0f, 1.0f },
+    { "rate", 0.0f, 7.0f },
+    { "freeRate", 0.1f, 12.0f },
+    { "bounce", 0.0f, 1.0f },
+    { "squish", 0.0f, 1.0f },
+    { "mix", 0.0f, 1.0f },
+    { "gain", -24.0f, 12.0f },
+};
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
+
+// A normalised value from outside and where it leaves the parameter: -1 where
+// it was, 0 at the range's start, 1 at its end.
+struct UntrustedCase
+{
+    const char* what;
+    float normalised;
+    int end;
+};
+
+const UntrustedCase untrustedValues[] = {
+    { "NaN", notANumber, -1 },
+    { "-NaN", -notANumber, -1 },
+    { "+inf", infinity, 1 },
+    { "-inf", -infinity, 0 },
+    { "+1e30", 1.0e30f, 1 },
+    { "-1e30", -1.0e30f, 0 },
+    { "just above 1", 1.5f, 1 },
+    { "just below 0", -0.25f, 0 },
+};
+
+// The ways a value reaches a parameter: as a wrapper hands on a host's value
+// (setValue, then the listeners are told of the value as it came), and as an
+// attachment or the wrappers' own paths set it.
+enum class Route
+{
+    setValue,
+    setValueNotifyingHost
+};
+
+void deliver (juce::AudioProcessorParameter& parameter, Route route, float normalised)
+{
+    if (route == Route::setValue)
+    {
+        parameter.setValue (normalised);
+        parameter.sendValueChangedMessageToListeners (normalised);
+    }
+    else
+    {
+        parameter.setValueNotifyingHost (normalised);
+    }
+}
+
+bool holdsNoNonFiniteText (const juce::String& text)
+{
+    return ! text.containsIgnoreCase ("nan") && ! text.containsIgnoreCase ("inf");
+}
+} // namespace
+
+// What every path hands a parameter: a NaN leaves it, and its raw value (the
+// engine's) and its saved value, where they were; anything else is limited.
+TEST (ParameterGuard, NaNKeepsThePresentValueAndTheRestIsLimited)
+{
+    for (const auto route : { Route::setValue, Route::setValueNotifyingHost })
+    {
+        for (const auto& p : allParameters)
+        {
+            for (const auto& c : untrustedValues)
+            {
+                SCOPED_TRACE (juce::String (p.id) + " " + c.what + (route == Route::setValue ? " by setValue" : " by setValueNotifyingHost"));
+                BrumoAudioProcessor processor;
+                auto& parameter = param (processor, p.id);
+                const auto* raw = processor.apvts.getRawParameterValue (p.id);
+
+                parameter.setValueNotifyingHost (0.3f);
+                const auto present = raw->load();
+                ASSERT_GT (present, p.min);
+                ASSERT_LT (present, p.max);
+
+                deliver (parameter, route, c.normalised);
+
+                const auto expected = c.end < 0 ? present : c.end == 0 ? p.min
+                                                                       : p.max;
+                EXPECT_EQ (raw->load(), expected);
+                EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValue()), expected);
+
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+                ASSERT_NE (xml, nullptr);
+                EXPECT_TRUE (holdsNoNonFiniteText (xml->toString()));
+                EXPECT_FLOAT_EQ ((float) xml->getChildByAttribute ("id", p.id)->getDoubleAttribute ("value"), expected);
+            }
+        }
+    }
+}
+
+// The rule on its own, as every parameter applies it.
+TEST (ParameterGuard, TheRuleForNormalisedAndPlainValues)
+{
+    for (const auto& c : untrustedValues)
+    {
+        SCOPED_TRACE (c.what);
+        const auto accepted = ParameterGuard::normalisedValue (c.normalised);
+        EXPECT_EQ (accepted.has_value(), c.end >= 0);
+
+        if (accepted.has_value())
+            EXPECT_EQ (*accepted, (float) c.end);
+    }
+
+    EXPECT_EQ (ParameterGuard::normalisedValue (0.25f), 0.25f);
+
+    // Plain values: the gain's range is -24 .. 12 dB.
+    BrumoAudioProcessor processor;
+    const auto& gain = param (processor, "gain");
+    EXPECT_FALSE (ParameterGuard::normalisedValue (gain, notANumber).has_value());
+    EXPECT_EQ (ParameterGuard::normalisedValue (gain, infinity), 1.0f);
+    EXPECT_EQ (ParameterGuard::normalisedValue (gain, -infinity), 0.0f);
+    EXPECT_EQ (ParameterGuard::normalisedValue (gain, 1.0e30f), 1.0f);
+    EXPECT_FLOAT_EQ (*ParameterGuard::normalisedValue (gain, -6.0f), 18.0f / 36.0f);
 }

@@ -1,6 +1,8 @@
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 
+#include <limits>
+
 // The processor runs beside the reference model on the same input and the
 // same parameter moves; both must agree sample for sample.
 
@@ -132,6 +134,13 @@ const ReferenceCase referenceCases[] = {
     { "QuietInputKeepsItsPrecision", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.squish = 1.0f; s.gainDb = 12.0f; }), {}, 120.0, {}, 1.0e-3f },
     { "HotInputSaturatesHard", 44100.0, 512, { 512 }, 2, with ([] (Settings& s) { s.squish = 0.8f; s.mix = 0.9f; }), {}, 120.0, {}, 12.0f },
     { "TempoAboveLimit", 48000.0, 512, { 512 }, 2, with ([] (Settings& s) { s.rate = 2; s.wobble = 0.8f; }), {}, 500.0, 10.0 },
+    // The ends of the rates in use, and block sizes a careless host announces:
+    // none, a negative one, and one no buffer could hold (blocks then come in
+    // chunks).
+    { "Rate8kAnnouncedNothing", 8000.0, 0, { 100, 64, 1 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.rate = 6; }), {}, 120.0 },
+    { "Rate11025AnnouncedNegative", 11025.0, -1, { 256 }, 1, Settings {}, {}, 100.0 },
+    { "Rate768kAnnouncedTheLargestInt", 768000.0, std::numeric_limits<int>::max(), { 70000, 512 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.squish = 1.0f; s.rate = 4; }), {}, 120.0 },
+    { "Rate384kAnnouncedTheSmallestInt", 384000.0, std::numeric_limits<int>::min(), { 4096 }, 2, Settings {}, {}, 120.0 },
     // So low that the shortest delay is shorter than a pass of the engine.
     { "DelayLineShorterThanAPass", 2000.0, 256, { 256, 7 }, 2, with ([] (Settings& s) { s.wobble = 1.0f; s.rate = 6; }), {}, 180.0 },
 };

@@ -1,7 +1,10 @@
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -117,8 +120,10 @@ TEST_P (KernelPhase, StepsExactlyAsRepeatedAddition)
     };
 
     // A pass's state besides the phase; the filter and delay only need to
-    // be valid.
-    std::vector<float> delayLeft (2404), delayRight (2404);
+    // be valid. The line holds one sample more than its length, the mirror of
+    // its first.
+    constexpr int delayLength = 2404;
+    std::vector<float> delayLeft (delayLength + 1), delayRight (delayLength + 1);
     const std::vector<float> depth (brumo::wobble::passLength, 0.6f), squish (brumo::wobble::passLength, 0.4f), bounce (brumo::wobble::passLength, 0.35f);
     std::vector<float> input (brumo::wobble::passLength, 0.25f), wetLeft (brumo::wobble::passLength), wetRight (brumo::wobble::passLength);
     const auto& kernel = brumo::wobble::kernelFor (path);
@@ -126,7 +131,7 @@ TEST_P (KernelPhase, StepsExactlyAsRepeatedAddition)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const brumo::wobble::ChunkSettings settings { c.increment, 576.0f, 168.0f, 18000.0f, 48000.0f, delayLeft.data(), delayRight.data(), (int) delayLeft.size() };
+        const brumo::wobble::ChunkSettings settings { c.increment, 576.0f, 168.0f, 18000.0f, 48000.0f, delayLeft.data(), delayRight.data(), delayLength };
         brumo::wobble::RecursionState state { c.start, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 };
         auto expected = c.start;
 
@@ -139,6 +144,105 @@ TEST_P (KernelPhase, StepsExactlyAsRepeatedAddition)
         }
     }
 }
+
+class KernelState : public ::testing::TestWithParam<KernelPath>
+{
+};
+
+bool isSound (const brumo::wobble::RecursionState& state, int delayLength)
+{
+    return state.phase >= 0.0 && state.phase < 1.0
+           && std::isfinite (state.filterS1Left) && std::isfinite (state.filterS2Left)
+           && std::isfinite (state.filterS1Right) && std::isfinite (state.filterS2Right)
+           && state.smoothedDelay >= 0.0f && state.smoothedDelay < (float) delayLength
+           && state.delayWriteIndex >= 0 && state.delayWriteIndex < delayLength;
+}
+
+// A state no finite run leaves, handed to a pass as it is: the pass stays
+// inside its delay line (exactly as long as the kernel needs, so that the
+// AddressSanitizer run sees any step outside), writes only finite values into
+// it, gives finite wet samples for finite parameters, and leaves a sound
+// state. Non-finite parameters, as a smoother holding a NaN would give them,
+// may make that pass's wet samples NaN, but leave the line and the state sound.
+TEST_P (KernelState, AnUnsoundStateIsMadeSoundAndEveryReadStaysInTheLine)
+{
+    const auto path = GetParam();
+
+    if (! brumo::wobble::canRun (path))
+        GTEST_SKIP() << "this CPU cannot run the " << brumo::test::nameOf (path) << " path";
+
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr int delayLength = 2404; // 48 kHz
+    constexpr int n = brumo::wobble::passLength;
+
+    struct Case
+    {
+        const char* name;
+        brumo::wobble::RecursionState state;
+        float parameter; // depth, squish and bounce alike
+        double increment;
+    };
+
+    const Case cases[] = {
+        { "NaN phase", { (double) nan, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, 4.0 / 48000.0 },
+        { "phase beyond a cycle", { 1.0e12, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, 4.0 / 48000.0 },
+        { "negative phase", { -3.5, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, 4.0 / 48000.0 },
+        { "NaN increment", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, (double) nan },
+        { "huge increment", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, 1.0e9 },
+        { "negative increment", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, 0.6f, -0.01 },
+        { "NaN filter states", { 0.25, nan, nan, nan, nan, 576.0f, 10 }, 0.6f, 4.0 / 48000.0 },
+        { "infinite filter states", { 0.25, inf, -inf, -inf, inf, 576.0f, 10 }, 0.6f, 4.0 / 48000.0 },
+        { "NaN delay time", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, nan, 100 }, 0.6f, 4.0 / 48000.0 },
+        { "infinite delay time", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, inf, 100 }, 0.6f, 4.0 / 48000.0 },
+        { "negative delay time", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, -1.0e6f, 100 }, 0.6f, 4.0 / 48000.0 },
+        { "delay time beyond the line", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 1.0e9f, 2400 }, 0.6f, 4.0 / 48000.0 },
+        { "negative write index", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, -7 }, 0.6f, 4.0 / 48000.0 },
+        { "write index at the length", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, delayLength }, 0.6f, 4.0 / 48000.0 },
+        { "write index far beyond", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, std::numeric_limits<int>::max() }, 0.6f, 4.0 / 48000.0 },
+        { "NaN parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, nan, 4.0 / 48000.0 },
+        { "infinite parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, inf, 4.0 / 48000.0 },
+        { "negative infinite parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, -inf, 4.0 / 48000.0 },
+    };
+
+    const auto& kernel = brumo::wobble::kernelFor (path);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> delayLeft (delayLength + 1, 0.0f), delayRight (delayLength + 1, 0.0f);
+        const std::vector<float> parameter (n, c.parameter);
+        std::vector<float> input (n), wetLeft (n), wetRight (n);
+
+        for (int j = 0; j < n; ++j)
+            input[(size_t) j] = 0.5f * (float) std::sin (0.05 * j);
+
+        const brumo::wobble::ChunkSettings settings { c.increment, 576.0f, 168.0f, 18000.0f, 48000.0f, delayLeft.data(), delayRight.data(), delayLength };
+        auto state = c.state;
+        const auto finiteParameters = std::isfinite (c.parameter);
+
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            SCOPED_TRACE (pass);
+            kernel.wetPass (state, settings, { parameter.data(), parameter.data(), parameter.data() }, input.data(), input.data(), wetLeft.data(), wetRight.data(), n);
+
+            EXPECT_TRUE (isSound (state, delayLength));
+            EXPECT_TRUE (std::all_of (delayLeft.begin(), delayLeft.end(), [] (float v) { return std::isfinite (v); }));
+            EXPECT_TRUE (std::all_of (delayRight.begin(), delayRight.end(), [] (float v) { return std::isfinite (v); }));
+
+            if (finiteParameters)
+            {
+                EXPECT_TRUE (std::all_of (wetLeft.begin(), wetLeft.end(), [] (float v) { return std::isfinite (v); }));
+                EXPECT_TRUE (std::all_of (wetRight.begin(), wetRight.end(), [] (float v) { return std::isfinite (v); }));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths,
+                          KernelState,
+                          ::testing::ValuesIn (brumo::test::kernelPaths),
+                          [] (const auto& p) { return std::string (brumo::test::nameOf (p.param)); });
 
 INSTANTIATE_TEST_SUITE_P (Paths,
                           KernelPhase,
