@@ -1,6 +1,7 @@
 #include "ParameterGuard.h"
 
 #include <cmath>
+#include <memory>
 
 namespace ParameterGuard
 {
@@ -19,6 +20,20 @@ std::optional<float> normalisedValue (const juce::RangedAudioParameter& paramete
 
     // convertTo0to1 limits a value beyond the range, infinities included.
     return normalisedValue (parameter.convertTo0to1 (plainValue));
+}
+
+juce::NormalisableRange<float> keepingNaN (const juce::NormalisableRange<float>& range)
+{
+    const auto inner = std::make_shared<const juce::NormalisableRange<float>> (range);
+    juce::NormalisableRange<float> result { range.start,
+                                            range.end,
+                                            [inner] (float, float, float v) { return inner->convertFrom0to1 (v); },
+                                            [inner] (float, float, float v) { return inner->convertTo0to1 (v); },
+                                            [inner] (float, float, float v) { return std::isnan (v) ? v : inner->snapToLegalValue (v); } };
+    result.interval = range.interval;
+    result.skew = range.skew;
+    result.symmetricSkew = range.symmetricSkew;
+    return result;
 }
 } // namespace ParameterGuard
 

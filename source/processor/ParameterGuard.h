@@ -18,6 +18,9 @@ std::optional<float> normalisedValue (float proposed) noexcept;
 
 // The same for a plain value in the parameter's own units.
 std::optional<float> normalisedValue (const juce::RangedAudioParameter& parameter, float plainValue) noexcept;
+
+// A range that converts as the given one does and snaps a NaN to itself.
+juce::NormalisableRange<float> keepingNaN (const juce::NormalisableRange<float>& range);
 } // namespace ParameterGuard
 
 class GuardedFloatParameter final : public juce::AudioParameterFloat
@@ -38,6 +41,13 @@ public:
 
     void setValue (float newValue) override;
 
+    // The framework's choice range, but for a NaN, which it snaps to the first
+    // choice before any setValue could see it (the LV2 wrapper converts a
+    // patch:Set's plain value so): here it stays NaN, and so keeps the value.
+    const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
+
 private:
+    const juce::NormalisableRange<float> range = ParameterGuard::keepingNaN (AudioParameterChoice::getNormalisableRange());
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuardedChoiceParameter)
 };

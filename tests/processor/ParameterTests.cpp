@@ -229,24 +229,36 @@ const UntrustedCase untrustedValues[] = {
 };
 
 // The ways a value reaches a parameter: as a wrapper hands on a host's value
-// (setValue, then the listeners are told of the value as it came), and as an
-// attachment or the wrappers' own paths set it.
+// (setValue, then the listeners are told of the value as it came), as an
+// attachment or the wrappers' own paths set it, and as the LV2 wrapper hands
+// on a patch:Set (a plain value, normalised by the parameter's range).
 enum class Route
 {
     setValue,
-    setValueNotifyingHost
+    setValueNotifyingHost,
+    plainValue
 };
 
-void deliver (juce::AudioProcessorParameter& parameter, Route route, float normalised)
+const char* nameOf (Route route)
+{
+    return route == Route::setValue ? " by setValue" : route == Route::setValueNotifyingHost ? " by setValueNotifyingHost"
+                                                                                             : " as a plain value";
+}
+
+void deliver (juce::RangedAudioParameter& parameter, Route route, float value)
 {
     if (route == Route::setValue)
     {
-        parameter.setValue (normalised);
-        parameter.sendValueChangedMessageToListeners (normalised);
+        parameter.setValue (value);
+        parameter.sendValueChangedMessageToListeners (value);
+    }
+    else if (route == Route::setValueNotifyingHost)
+    {
+        parameter.setValueNotifyingHost (value);
     }
     else
     {
-        parameter.setValueNotifyingHost (normalised);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
     }
 }
 
@@ -260,13 +272,17 @@ bool holdsNoNonFiniteText (const juce::String& text)
 // engine's) and its saved value, where they were; anything else is limited.
 TEST (ParameterGuard, NaNKeepsThePresentValueAndTheRestIsLimited)
 {
-    for (const auto route : { Route::setValue, Route::setValueNotifyingHost })
+    for (const auto route : { Route::setValue, Route::setValueNotifyingHost, Route::plainValue })
     {
         for (const auto& p : allParameters)
         {
             for (const auto& c : untrustedValues)
             {
-                SCOPED_TRACE (juce::String (p.id) + " " + c.what + (route == Route::setValue ? " by setValue" : " by setValueNotifyingHost"));
+                // As plain values, only those beyond every range.
+                if (route == Route::plainValue && std::isfinite (c.normalised) && std::abs (c.normalised) < 1.0e6f)
+                    continue;
+
+                SCOPED_TRACE (juce::String (p.id) + " " + c.what + nameOf (route));
                 BrumoAudioProcessor processor;
                 auto& parameter = param (processor, p.id);
                 const auto* raw = processor.apvts.getRawParameterValue (p.id);
