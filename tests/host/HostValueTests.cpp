@@ -239,7 +239,6 @@ std::vector<RefusedCase> refusedCases()
         { "a text length of zero", zeroLength },
         { "text that is not XML", brumo::test::stateBlock ("<<<not xml") },
         { "another plug-in's state", brumo::test::stateBlock ("<OtherPluginState><PARAM id=\"wobble\" value=\"0.1\"/></OtherPluginState>") },
-        { "nothing before the trailer", juce::MemoryBlock() },
     };
 }
 } // namespace
@@ -279,19 +278,37 @@ TEST (HostStateRefusal, RefusedBlocksAreReportedAndChangeNothing)
 }
 
 // The wrapper's own part of a block, its bypass flag, goes with the block:
-// taken with a block the plug-in takes, refused with one it refuses.
+// taken with a block the plug-in takes, refused with one it refuses. A block
+// that holds only the wrapper's part is no refusal of the plug-in's: it is
+// taken, as JUCE always took it, and leaves the plug-in's values alone.
 TEST (HostStateRefusal, ARefusedBlockLeavesTheBypassAlone)
 {
-    for (const auto taken : { false, true })
+    struct Case
     {
-        SCOPED_TRACE (taken ? "a block the plug-in takes" : "a block it refuses");
+        const char* what;
+        juce::MemoryBlock pluginPart;
+        bool taken;
+    };
+
+    const Case cases[] = {
+        { "a block the plug-in takes", movedState(), true },
+        { "a block it refuses", juce::MemoryBlock ("no state of ours", 16), false },
+        { "nothing before the trailer", juce::MemoryBlock(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
         ASSERT_FALSE (savedBypass (*plugin));
+        const auto before = savedText (*plugin);
 
-        const auto pluginPart = taken ? movedState() : juce::MemoryBlock ("no state of ours", 16);
-        HostStream stream (withTrailer (pluginPart, privateData (true)), 1 << 16, true);
-        EXPECT_EQ (setComponentState (*plugin, stream), taken ? Steinberg::kResultTrue : Steinberg::kResultFalse);
-        EXPECT_EQ (savedBypass (*plugin), taken);
+        HostStream stream (withTrailer (c.pluginPart, privateData (true)), 1 << 16, true);
+        EXPECT_EQ (setComponentState (*plugin, stream), c.taken ? Steinberg::kResultTrue : Steinberg::kResultFalse);
+        EXPECT_EQ (savedBypass (*plugin), c.taken);
+
+        if (c.pluginPart.isEmpty() || ! c.taken)
+            EXPECT_EQ (savedText (*plugin), before);
     }
 }
