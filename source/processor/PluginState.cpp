@@ -12,13 +12,14 @@ constexpr size_t numParameters = 7;
 
 // The values a restored tree gives the parameters, taken as the framework's
 // replaceState takes them: from every child whose "id" names a parameter, the
-// last one winning, its "value"; the default for a child without one (or with
-// one that reads as NaN, which would pass every range check on its way in)
-// and for a parameter that no child names. In the tree itself each of them
-// holds the parameter's present value instead, a child being added for a
-// parameter it lacks, so that swapping the tree in changes no parameter, and
-// so reaches no host, while stateLock is held; the restored values are
-// applied after it.
+// last one winning, its "value"; the default for a child without one and for
+// a parameter that no child names. A value that reads as NaN says nothing, so
+// the parameter keeps its present value, as it does for a NaN from any other
+// path (it would pass every range check on its way in). In the tree itself
+// each of them holds the parameter's present value instead, a child being
+// added for a parameter it lacks, so that swapping the tree in changes no
+// parameter, and so reaches no host, while stateLock is held; the restored
+// values are applied after it.
 using RestoredValues = std::array<float, numParameters>;
 
 RestoredValues takeRestoredValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& apvts)
@@ -39,13 +40,12 @@ RestoredValues takeRestoredValues (juce::ValueTree& state, juce::AudioProcessorV
         if (index < 0)
             continue;
 
-        const auto stored = child.hasProperty (PresetFile::valueProperty)
-                                ? PresetFile::toStoredValue (child.getProperty (PresetFile::valueProperty))
-                                : std::nullopt;
-
-        values[(size_t) index] = stored.value_or (defaultOf (ids[index]));
+        const auto present = apvts.getRawParameterValue (ids[index])->load();
+        values[(size_t) index] = child.hasProperty (PresetFile::valueProperty)
+                                     ? PresetFile::toStoredValue (child.getProperty (PresetFile::valueProperty)).value_or (present)
+                                     : defaultOf (ids[index]);
         named[(size_t) index] = true;
-        child.setProperty (PresetFile::valueProperty, apvts.getRawParameterValue (ids[index])->load(), nullptr);
+        child.setProperty (PresetFile::valueProperty, present, nullptr);
     }
 
     for (size_t i = 0; i < numParameters; ++i)

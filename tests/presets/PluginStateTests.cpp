@@ -235,20 +235,39 @@ TEST_F (PluginState, TextThatIsNotUtf8IsReadAsEightBit)
     EXPECT_NEAR (plain (processor, "wobble"), 0.25f, valueTolerance);
 }
 
-TEST_F (PluginState, NaNValuesNeverReachAParameter)
+// A value that reads as NaN says nothing, so its parameter keeps the value it
+// has, as for a NaN from any other path; the other values of the state are
+// taken. Each parameter in turn, in each spelling a damaged file may hold.
+TEST_F (PluginState, NaNValuesKeepThePresentValue)
 {
-    setAll (processor, otherValues);
+    for (const auto* text : { "nan", "-nan", "NaN" })
+    {
+        for (int i = 0; i < 7; ++i)
+        {
+            SCOPED_TRACE (juce::String (text) + " for " + parameterIDs[i]);
+            BrumoAudioProcessor fresh;
+            setAll (fresh, otherValues);
 
-    // The framework restores a parameter whose value is missing to its
-    // default; one whose value is NaN is treated the same.
-    auto values = stateDocument ({}, otherValues).replace ("value=\"0.25\"", "value=\"nan\"");
-    ASSERT_TRUE (values.contains ("\"nan\""));
-    restoreState (processor, stateBlock (values));
+            std::vector<juce::String> texts;
 
-    float expected[7];
-    std::copy (std::begin (otherValues), std::end (otherValues), expected);
-    expected[0] = 0.6f; // wobble's default
-    expectAll (processor, expected);
+            for (const auto v : defaultValues)
+                texts.push_back (juce::String (v));
+
+            texts[(size_t) i] = text;
+            std::vector<ParamText> params;
+
+            for (int k = 0; k < 7; ++k)
+                params.push_back ({ parameterIDs[k], texts[(size_t) k].toRawUTF8() });
+
+            restoreState (fresh, stateBlock (presetDocument ({}, params)));
+
+            float expected[7];
+            std::copy (std::begin (defaultValues), std::end (defaultValues), expected);
+            expected[i] = otherValues[i];
+            expectAll (fresh, expected);
+            EXPECT_FALSE (stateText (saveState (fresh)).containsIgnoreCase ("nan"));
+        }
+    }
 }
 
 TEST_F (PluginState, DestroyingTheProcessorRightAfterARestoreIsSafe)
