@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (tests and benchmarks included) and runs every test with
 # CTest under a virtual X display, then runs the concurrency tests again under
-# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime and
-# host-level tests (with the bundle) under AddressSanitizer.
+# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine
+# and host-level tests (with the bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -44,6 +44,7 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     sanitized_run thread BrumoStateStressTests
     # The host tests load the bundle built with the same sanitizer, so the
     # wrapper's code is checked too; the preset and state tests matter most
-    # where they would crash.
-    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoEditorLifetimeTests BrumoHostTests
+    # where they would crash, the engine tests where a read would leave its
+    # delay line.
+    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests
 fi
