@@ -28,8 +28,33 @@ BrumoAudioProcessor::BrumoAudioProcessor()
     capturePresetSnapshot();
 }
 
+namespace
+{
+// The parameter tree writes the parameters' values into itself on a timer,
+// whose callback runs on the message thread; the timer is a private base of
+// the tree, which a C-style cast, unlike the named casts, may reach.
+juce::Timer& treeTimer (juce::AudioProcessorValueTreeState& tree) noexcept
+{
+    return (juce::Timer&) tree;
+}
+
+// Long enough for a message thread that dispatches at all.
+constexpr int messageThreadTimeoutMs = 1000;
+} // namespace
+
 BrumoAudioProcessor::~BrumoAudioProcessor()
 {
+    // A host may destroy us on a thread of its own while the tree's timer
+    // callback runs on the message thread, which the tree's own stopTimer
+    // neither waits for nor keeps from starting the timer again. Stopped on
+    // the message thread, the timer cannot run during or after this
+    // destructor. Where no message thread answers within the timeout (none
+    // dispatches), it is stopped here, as the tree itself would stop it.
+    const auto stopTreeTimer = [this] { treeTimer (apvts).stopTimer(); };
+
+    if (! snapshotCalls.callAndWait (stopTreeTimer, messageThreadTimeoutMs))
+        stopTreeTimer();
+
     // Before any member goes: no posted call starts from here on, and one
     // that is running on the message thread is waited for.
     snapshotCalls.close();

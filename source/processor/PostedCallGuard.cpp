@@ -33,6 +33,31 @@ bool PostedCallGuard::post (std::function<void()> call)
     return juce::MessageManager::callAsync ([shared = state, call = std::move (call)] { runIfOpen (*shared, call); });
 }
 
+bool PostedCallGuard::callAndWait (std::function<void()> call, int timeoutMs)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr)
+        return false;
+
+    if (messageManager->isThisTheMessageThread() || messageManager->currentThreadHasLockedMessageManager())
+    {
+        call();
+        return true;
+    }
+
+    // Shared with the message, which may run, or be dropped, after the wait.
+    const auto ran = std::make_shared<juce::WaitableEvent> (true);
+
+    if (! post ([ran, call = std::move (call)] {
+            call();
+            ran->signal();
+        }))
+        return false;
+
+    return ran->wait (timeoutMs);
+}
+
 void PostedCallGuard::runIfOpen (State& shared, const std::function<void()>& call)
 {
     {

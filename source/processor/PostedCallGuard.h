@@ -26,6 +26,13 @@ public:
     // or the guard is closed. Any thread.
     bool post (std::function<void()> call);
 
+    // Runs call on the message thread and waits for it: at once where that
+    // is this thread (or this thread holds the message manager's lock), else
+    // posted. False when it did not run within the timeout (no message
+    // thread answered); close() then keeps it from running later. Any thread
+    // but a real-time one.
+    bool callAndWait (std::function<void()> call, int timeoutMs);
+
     // From its return on, no posted call runs and none is running (but one
     // that called it). Any thread; the owner calls it first in its
     // destructor, before any member that a call uses is gone.

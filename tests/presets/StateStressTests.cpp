@@ -290,13 +290,53 @@ TEST (PostedCallGuardTest, CloseWaitsForARunningCallButNotForItself)
     EXPECT_TRUE (returned);
 }
 
+// On the message thread the call runs at once; from another thread it runs on
+// the message thread, and the caller goes on only after it. Where no message
+// thread answers, the caller goes on at the timeout, and once the guard is
+// closed the call never runs.
+TEST (PostedCallGuardTest, CallAndWaitRunsOnTheMessageThreadOrNotAtAll)
+{
+    const auto messageThread = std::this_thread::get_id();
+    PostedCallGuard guard;
+    std::thread::id ranOn;
+
+    EXPECT_TRUE (guard.callAndWait ([&] { ranOn = std::this_thread::get_id(); }, 1000));
+    EXPECT_EQ (ranOn, messageThread);
+
+    ranOn = {};
+    std::atomic<bool> answered { false }, callerDone { false };
+    std::thread caller ([&] {
+        answered = guard.callAndWait ([&] { ranOn = std::this_thread::get_id(); }, 10000);
+        callerDone = true;
+    });
+
+    while (! callerDone)
+        pumpMessages (1);
+
+    caller.join();
+    EXPECT_TRUE (answered);
+    EXPECT_EQ (ranOn, messageThread);
+
+    std::atomic<bool> ranLate { false };
+    std::thread unanswered ([&] { answered = guard.callAndWait ([&] { ranLate = true; }, 50); });
+    unanswered.join();
+    EXPECT_FALSE (answered);
+
+    guard.close();
+    drainPostedCalls();
+    EXPECT_FALSE (ranLate);
+}
+
 // A host that restores a state and destroys the instance on its own thread
 // while JUCE's message thread dispatches (as an LV2 host does, JUCE running
-// its message thread beside the host's): the snapshot rebuild posted by each
-// restore reads the named preset's file on the message thread, and must
-// never run during or after the destructor. The ThreadSanitizer run sees a
-// rebuild that overlaps the destructor; the AddressSanitizer run one that
-// outlives it.
+// its message thread beside the host's). What the instance leaves to the
+// message thread must never run during or after the destructor: the
+// snapshot rebuild posted by each restore, which reads the named preset's
+// file, and the parameter tree's timer, which writes the values into the
+// tree ten times a second and more often while they change. Short lives
+// meet the rebuild, lives of about a tenth of a second the timer. The
+// ThreadSanitizer run sees a call that overlaps the destructor; the
+// AddressSanitizer run one that outlives it.
 TEST_F (StateStress, RestoreAndDestroyOnAHostThreadWhileMessagesAreDispatched)
 {
     BrumoAudioProcessor presetsOwner;
@@ -304,30 +344,44 @@ TEST_F (StateStress, RestoreAndDestroyOnAHostThreadWhileMessagesAreDispatched)
                presetDocument ({ { "presetName", "Beta" } }, { { "wobble", "0.9" }, { "gain", "-12" } }));
     const auto state = stateBlock (presetDocument ({ { "presetName", "Beta" }, { "presetIsFactory", "0" } }, { { "wobble", "0.8" } }));
 
-    constexpr int rounds = 300;
-    std::atomic<bool> hostDone { false };
-    std::atomic<int> roundsDone { 0 };
+    struct Lives
+    {
+        const char* what;
+        int rounds;
+        int shortestMicroseconds, spreadMicroseconds;
+    };
 
-    std::thread host ([&] {
-        for (int i = 0; i < rounds; ++i)
-        {
-            auto instance = std::make_unique<BrumoAudioProcessor>();
-            instance->prepareToPlay (48000.0, 512);
-            restoreState (*instance, state);
+    const Lives cases[] = {
+        { "spread over the rebuild's run", 300, 0, 400 },
+        { "across the tree timer's ticks", 24, 90000, 30000 },
+    };
 
-            // Spread the destruction over the rebuild's run.
-            std::this_thread::sleep_for (std::chrono::microseconds ((i * 37) % 400));
-            instance.reset();
-            ++roundsDone;
-        }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::atomic<bool> hostDone { false };
+        std::atomic<int> roundsDone { 0 };
 
-        hostDone = true;
-    });
+        std::thread host ([&] {
+            for (int i = 0; i < c.rounds; ++i)
+            {
+                auto instance = std::make_unique<BrumoAudioProcessor>();
+                instance->prepareToPlay (48000.0, 512);
+                restoreState (*instance, state);
 
-    while (! hostDone)
-        pumpMessages (1);
+                std::this_thread::sleep_for (std::chrono::microseconds (c.shortestMicroseconds + (i * 3797) % c.spreadMicroseconds));
+                instance.reset();
+                ++roundsDone;
+            }
 
-    host.join();
-    drainPostedCalls();
-    EXPECT_EQ (roundsDone.load(), rounds);
+            hostDone = true;
+        });
+
+        while (! hostDone)
+            pumpMessages (1);
+
+        host.join();
+        drainPostedCalls();
+        EXPECT_EQ (roundsDone.load(), c.rounds);
+    }
 }
