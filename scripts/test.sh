@@ -44,7 +44,8 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     sanitized_run thread BrumoStateStressTests
     # The host tests load the bundle built with the same sanitizer, so the
     # wrapper's code is checked too; the preset and state tests matter most
-    # where they would crash, the engine tests where a read would leave its
-    # delay line.
-    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests
+    # where they would crash, the state stress test where a call on the
+    # message thread would outlive its instance, the engine tests where a
+    # read would leave its delay line.
+    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests
 fi
