@@ -64,13 +64,9 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
     attachSmallKnob (mixKnob, mixLabel, "MIX", "mix");
     attachSmallKnob (gainKnob, gainLabel, "OUT", "gain");
 
-    audioProcessor.installFactoryPresets();
-    refreshPresetList();
+    presetBar.onPresetChanged = [this] { updateDoubleClickValues(); };
+    addAndMakeVisible (presetBar);
 
-    connectPresetPill();
-    addAndMakeVisible (presetPill);
-
-    updatePresetDisplay();
     updateDoubleClickValues();
     connectInitMenus();
     describeControls();
@@ -87,7 +83,6 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
 
 BrumoAudioProcessorEditor::~BrumoAudioProcessorEditor()
 {
-    releaseOpenMenusAndDialogs();
     setLookAndFeel (nullptr);
 }
 
@@ -129,9 +124,8 @@ void BrumoAudioProcessorEditor::describeControls()
         caption->setAccessible (false);
 
     int focusOrder = 1;
-    presetPill.setTitle ("Preset");
-    presetPill.setExplicitFocusOrder (focusOrder++);
-    readouts.keepClearOf (presetPill);
+    presetBar.setExplicitFocusOrder (focusOrder++);
+    readouts.keepClearOf (presetBar);
 
     const auto knobs = knobsWithParameters();
 
@@ -252,7 +246,7 @@ void BrumoAudioProcessorEditor::paintBackground (juce::Graphics& g) const
 void BrumoAudioProcessorEditor::resized()
 {
     constexpr int pillWidth = 126;
-    presetPill.setBounds ((getWidth() - pillWidth) / 2, 34, pillWidth, 17);
+    presetBar.setBounds ((getWidth() - pillWidth) / 2, 34, pillWidth, 17);
 
     wobbleKnob.setBounds (30, 66, 280, 280);
 
@@ -302,7 +296,7 @@ void BrumoAudioProcessorEditor::timerCallback()
     if (auto* peer = getPeer())
         peer->performAnyPendingRepaintsNow();
 
-    updatePresetDisplay();
+    presetBar.updatePresetDisplay();
     readouts.tick();
 }
 
@@ -329,25 +323,21 @@ bool BrumoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void BrumoAudioProcessorEditor::updatePresetDisplay()
+//==============================================================================
+void BrumoAudioProcessorEditor::connectInitMenus()
 {
-    const auto name = audioProcessor.getCurrentPresetName();
-    const auto unchanged = audioProcessor.isPresetUnchanged();
+    const auto connect = [this] (auto& control, const juce::String& paramID) {
+        control.onPopupMenuClick = [this, &control, paramID] { initMenus.showInitMenu (control, paramID); };
+    };
 
-    if (name == shownPresetName && unchanged == shownPresetUnchanged)
-        return;
+    for (const auto& [knob, paramID] : knobsWithParameters())
+        connect (*knob, paramID);
 
-    shownPresetName = name;
-    shownPresetUnchanged = unchanged;
+    connect (rateBox, "rate");
+}
 
-    const auto shown = name.toUpperCase();
-
-    if (shown != presetPill.presetName || unchanged != presetPill.presetUnchanged)
-    {
-        presetPill.presetName = shown;
-        presetPill.presetUnchanged = unchanged;
-        presetPill.repaint();
-    }
-
-    updateDoubleClickValues();
+void BrumoAudioProcessorEditor::updateDoubleClickValues()
+{
+    for (const auto& [knob, paramID] : knobsWithParameters())
+        knob->setDoubleClickReturnValue (true, audioProcessor.getPresetValue (paramID), juce::ModifierKeys::altModifier);
 }
