@@ -1,7 +1,5 @@
 #include "editor/ControlRules.h"
 
-#include <stdexcept>
-
 namespace ControlRules
 {
 namespace
@@ -24,13 +22,13 @@ namespace
 
 const std::array<Control, 7>& controls() { return table; }
 
-const Control& controlFor (const juce::String& paramID)
+const Control* controlFor (const juce::String& paramID) noexcept
 {
     for (const auto& c : table)
         if (paramID == c.paramID)
-            return c;
+            return &c;
 
-    throw std::out_of_range ("no control for " + paramID.toStdString());
+    return nullptr;
 }
 
 juce::String tooltip (const Control& control)

@@ -26,8 +26,8 @@ struct Control
 // after the preset pill.
 const std::array<Control, 7>& controls();
 
-// The entry of a parameter; throws std::out_of_range for an unknown one.
-const Control& controlFor (const juce::String& paramID);
+// The entry of a parameter, or nullptr for one without a control.
+const Control* controlFor (const juce::String& paramID) noexcept;
 
 // The control's tooltip: what it does, then how to adjust it finely, send it
 // back to the preset's value and open its INIT menu.
