@@ -51,7 +51,7 @@ public:
     float getSpringPosition() const noexcept { return springPosition; } // unclamped
 
 private:
-    void attachSmallKnob (InitSlider& knob, juce::Label& caption, const juce::String& text, const juce::String& paramID);
+    void attachSmallKnob (InitSlider& knob, juce::Label& caption, ParameterTable::Index parameter);
     void connectInitMenus();
     void describeControls();
 
