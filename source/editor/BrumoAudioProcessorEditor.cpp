@@ -21,6 +21,8 @@ constexpr float springDamping = 0.62f;
 constexpr int numSprinkles = 90;
 constexpr juce::uint32 sprinkleSeed = 777;
 
+const char* idOf (ParameterTable::Index index) noexcept { return ParameterTable::entry (index).id; }
+
 const juce::Colour sprinklePalette[] = {
     juce::Colour (0xFFFF2D78), // pink
     juce::Colour (0xFF9A6BFF), // violet
@@ -45,32 +47,29 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
         g.setOrigin (-wobbleKnob.getPosition());
         paint (g);
     });
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, "wobble", wobbleKnob));
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, idOf (ParameterTable::wobble), wobbleKnob));
 
-    // Must match the choices of the rate parameter: the attachment maps choice
-    // index i to item identifier i + 1.
-    rateBox.addItemList ({ "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T", "Free" }, 1);
+    // The rate's choices: the attachment maps choice index i to item
+    // identifier i + 1.
+    const auto& rate = ParameterTable::entry (ParameterTable::rate);
+    rateBox.addItemList (juce::StringArray (rate.choices, rate.numChoices), 1);
     addAndMakeVisible (rateBox);
-    rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.apvts, "rate", rateBox);
+    rateAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.apvts, rate.id, rateBox);
 
-    rateLabel.setText ("RATE", juce::dontSendNotification);
+    rateLabel.setText (rate.caption, juce::dontSendNotification);
     rateLabel.setJustificationType (juce::Justification::centred);
     rateLabel.setFont (juce::FontOptions (12.0f, juce::Font::bold));
     addAndMakeVisible (rateLabel);
 
-    attachSmallKnob (freeRateKnob, freeRateLabel, "FREE HZ", "freeRate");
-    attachSmallKnob (bounceKnob, bounceLabel, "BOUNCE", "bounce");
-    attachSmallKnob (squishKnob, squishLabel, "SQUISH", "squish");
-    attachSmallKnob (mixKnob, mixLabel, "MIX", "mix");
-    attachSmallKnob (gainKnob, gainLabel, "OUT", "gain");
+    attachSmallKnob (freeRateKnob, freeRateLabel, ParameterTable::freeRate);
+    attachSmallKnob (bounceKnob, bounceLabel, ParameterTable::bounce);
+    attachSmallKnob (squishKnob, squishLabel, ParameterTable::squish);
+    attachSmallKnob (mixKnob, mixLabel, ParameterTable::mix);
+    attachSmallKnob (gainKnob, gainLabel, ParameterTable::gain);
 
-    audioProcessor.installFactoryPresets();
-    refreshPresetList();
+    presetBar.onPresetChanged = [this] { updateDoubleClickValues(); };
+    addAndMakeVisible (presetBar);
 
-    connectPresetPill();
-    addAndMakeVisible (presetPill);
-
-    updatePresetDisplay();
     updateDoubleClickValues();
     connectInitMenus();
     describeControls();
@@ -87,21 +86,19 @@ BrumoAudioProcessorEditor::BrumoAudioProcessorEditor (BrumoAudioProcessor& p)
 
 BrumoAudioProcessorEditor::~BrumoAudioProcessorEditor()
 {
-    releaseOpenMenusAndDialogs();
     setLookAndFeel (nullptr);
 }
 
-void BrumoAudioProcessorEditor::attachSmallKnob (InitSlider& knob,
-                                                 juce::Label& caption,
-                                                 const juce::String& text,
-                                                 const juce::String& paramID)
+void BrumoAudioProcessorEditor::attachSmallKnob (InitSlider& knob, juce::Label& caption, ParameterTable::Index parameter)
 {
+    const auto& entry = ParameterTable::entry (parameter);
+
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     addAndMakeVisible (knob);
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, paramID, knob));
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, entry.id, knob));
 
-    caption.setText (text, juce::dontSendNotification);
+    caption.setText (entry.caption, juce::dontSendNotification);
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (juce::FontOptions (11.0f, juce::Font::bold));
     addAndMakeVisible (caption);
@@ -109,12 +106,12 @@ void BrumoAudioProcessorEditor::attachSmallKnob (InitSlider& knob,
 
 std::array<std::pair<KnobSlider*, const char*>, 6> BrumoAudioProcessorEditor::knobsWithParameters() noexcept
 {
-    return { { { &wobbleKnob, "wobble" },
-               { &freeRateKnob, "freeRate" },
-               { &bounceKnob, "bounce" },
-               { &squishKnob, "squish" },
-               { &mixKnob, "mix" },
-               { &gainKnob, "gain" } } };
+    return { { { &wobbleKnob, idOf (ParameterTable::wobble) },
+               { &freeRateKnob, idOf (ParameterTable::freeRate) },
+               { &bounceKnob, idOf (ParameterTable::bounce) },
+               { &squishKnob, idOf (ParameterTable::squish) },
+               { &mixKnob, idOf (ParameterTable::mix) },
+               { &gainKnob, idOf (ParameterTable::gain) } } };
 }
 
 void BrumoAudioProcessorEditor::describeControls()
@@ -129,9 +126,8 @@ void BrumoAudioProcessorEditor::describeControls()
         caption->setAccessible (false);
 
     int focusOrder = 1;
-    presetPill.setTitle ("Preset");
-    presetPill.setExplicitFocusOrder (focusOrder++);
-    readouts.keepClearOf (presetPill);
+    presetBar.setExplicitFocusOrder (focusOrder++);
+    readouts.keepClearOf (presetBar);
 
     const auto knobs = knobsWithParameters();
 
@@ -252,7 +248,7 @@ void BrumoAudioProcessorEditor::paintBackground (juce::Graphics& g) const
 void BrumoAudioProcessorEditor::resized()
 {
     constexpr int pillWidth = 126;
-    presetPill.setBounds ((getWidth() - pillWidth) / 2, 34, pillWidth, 17);
+    presetBar.setBounds ((getWidth() - pillWidth) / 2, 34, pillWidth, 17);
 
     wobbleKnob.setBounds (30, 66, 280, 280);
 
@@ -302,7 +298,7 @@ void BrumoAudioProcessorEditor::timerCallback()
     if (auto* peer = getPeer())
         peer->performAnyPendingRepaintsNow();
 
-    updatePresetDisplay();
+    presetBar.updatePresetDisplay();
     readouts.tick();
 }
 
@@ -329,25 +325,21 @@ bool BrumoAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void BrumoAudioProcessorEditor::updatePresetDisplay()
+//==============================================================================
+void BrumoAudioProcessorEditor::connectInitMenus()
 {
-    const auto name = audioProcessor.getCurrentPresetName();
-    const auto unchanged = audioProcessor.isPresetUnchanged();
+    const auto connect = [this] (auto& control, const juce::String& paramID) {
+        control.onPopupMenuClick = [this, &control, paramID] { initMenus.showInitMenu (control, paramID); };
+    };
 
-    if (name == shownPresetName && unchanged == shownPresetUnchanged)
-        return;
+    for (const auto& [knob, paramID] : knobsWithParameters())
+        connect (*knob, paramID);
 
-    shownPresetName = name;
-    shownPresetUnchanged = unchanged;
+    connect (rateBox, idOf (ParameterTable::rate));
+}
 
-    const auto shown = name.toUpperCase();
-
-    if (shown != presetPill.presetName || unchanged != presetPill.presetUnchanged)
-    {
-        presetPill.presetName = shown;
-        presetPill.presetUnchanged = unchanged;
-        presetPill.repaint();
-    }
-
-    updateDoubleClickValues();
+void BrumoAudioProcessorEditor::updateDoubleClickValues()
+{
+    for (const auto& [knob, paramID] : knobsWithParameters())
+        knob->setDoubleClickReturnValue (true, audioProcessor.getPresetValue (paramID), juce::ModifierKeys::altModifier);
 }

@@ -1,36 +1,34 @@
 #include "editor/ControlRules.h"
 
-#include <stdexcept>
+#include <utility>
 
 namespace ControlRules
 {
 namespace
 {
-    // One coarse step is a hundredth of the travel and a fine one a thousandth;
-    // the output level steps by 0.5 dB and 0.1 dB of its 36 dB range instead.
-    constexpr brumo::look::KnobSteps travelSteps { 0.01, 0.001 };
-    constexpr brumo::look::KnobSteps decibelSteps { 0.5 / 36.0, 0.1 / 36.0 };
+    constexpr Control controlOf (const ParameterTable::Entry& entry) noexcept
+    {
+        return { entry.id, entry.caption, entry.unit, entry.asPercent, ! entry.isChoice(), { entry.coarseStep, entry.fineStep }, entry.what };
+    }
 
-    const std::array<Control, 7> table { {
-        { "wobble", "WOBBLE", "", true, true, travelSteps, "How deep the LFO wobbles the sound." },
-        { "rate", "RATE", "", false, false, travelSteps, "LFO speed as a note value of the host's tempo, or Free (FREE HZ)." },
-        { "freeRate", "FREE HZ", " Hz", false, true, travelSteps, "LFO speed in hertz while RATE is Free." },
-        { "bounce", "BOUNCE", "", true, true, travelSteps, "LFO shape, from a smooth sine to a bouncy bump." },
-        { "squish", "SQUISH", "", true, true, travelSteps, "Drive and resonance of the filter." },
-        { "mix", "MIX", "", true, true, travelSteps, "Dry and wobbled sound: all dry at the left, all wobble at the right." },
-        { "gain", "OUT", " dB", false, true, decibelSteps, "Output level." },
-    } };
+    template <size_t... indices>
+    constexpr std::array<Control, sizeof...(indices)> controlsOf (std::index_sequence<indices...>) noexcept
+    {
+        return { { controlOf (ParameterTable::entries[indices])... } };
+    }
+
+    constexpr auto table = controlsOf (std::make_index_sequence<ParameterTable::count>());
 } // namespace
 
-const std::array<Control, 7>& controls() { return table; }
+const std::array<Control, ParameterTable::count>& controls() { return table; }
 
-const Control& controlFor (const juce::String& paramID)
+const Control* controlFor (const juce::String& paramID) noexcept
 {
     for (const auto& c : table)
         if (paramID == c.paramID)
-            return c;
+            return &c;
 
-    throw std::out_of_range ("no control for " + paramID.toStdString());
+    return nullptr;
 }
 
 juce::String tooltip (const Control& control)

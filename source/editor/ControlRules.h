@@ -1,6 +1,7 @@
 #pragma once
 
 #include "look/KnobInput.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,7 +9,7 @@
 
 // What the editor tells the user about each control, and where it shows it:
 // titles, tooltips, units, steps and the read-out's text and place, as plain
-// data and functions that need no window.
+// data taken from the parameter table and functions that need no window.
 namespace ControlRules
 {
 struct Control
@@ -22,12 +23,12 @@ struct Control
     const char* what; // what it does, in a few words
 };
 
-// The seven controls in reading order, which is also the order Tab takes
-// after the preset pill.
-const std::array<Control, 7>& controls();
+// One control per parameter, in the table's order: the reading order, which
+// is also the order Tab takes after the preset pill.
+const std::array<Control, ParameterTable::count>& controls();
 
-// The entry of a parameter; throws std::out_of_range for an unknown one.
-const Control& controlFor (const juce::String& paramID);
+// The entry of a parameter, or nullptr for one without a control.
+const Control* controlFor (const juce::String& paramID) noexcept;
 
 // The control's tooltip: what it does, then how to adjust it finely, send it
 // back to the preset's value and open its INIT menu.

@@ -1,95 +1,138 @@
-// The preset bar, its menu, the save and delete dialogs and the per-control
-// "INIT" menus of BrumoAudioProcessorEditor. Everything here runs on the
-// message thread. Menus and dialogs are asynchronous: their callbacks hold a
-// SafePointer to the editor and do nothing once the host has closed it.
-
-#include "editor/BrumoAudioProcessorEditor.h"
+#include "editor/PresetBar.h"
 #include "presets/PresetList.h"
 
 namespace
 {
-constexpr int firstCommandItemId = 1001; // "Save preset...", then "Delete preset"
-constexpr int initItemId = 1;
+constexpr int firstCommandItemId = 1001;    // "Save preset...", then "Delete preset"
 constexpr int presetMenuMinimumWidth = 150; // pixels
-constexpr int initMenuMinimumWidth = 60;    // pixels
 
 constexpr int confirmResult = 1; // "Save", "Delete"
 constexpr int cancelResult = 0;
+
+// Item identifiers of the two commands below the preset entries, which use
+// 1 .. numEntries. They stay at 1001 and 1002 until the list is long enough
+// to reach them, and then move past its end.
+int savePresetItemId (int numEntries) noexcept { return juce::jmax (firstCommandItemId, numEntries + 1); }
+int deletePresetItemId (int numEntries) noexcept { return savePresetItemId (numEntries) + 1; }
 } // namespace
 
-//==============================================================================
-void BrumoAudioProcessorEditor::connectPresetPill()
+PresetBar::PresetBar (Store& s)
+    : store (s)
+{
+    connectPresetPill();
+    presetPill.setTitle ("Preset");
+    addAndMakeVisible (presetPill);
+
+    refreshPresetList();
+    takeOverCurrentPreset();
+}
+
+PresetBar::~PresetBar()
+{
+    // The menu closes with its OwnedMenu; the dialogs go first.
+    closeDialogs();
+}
+
+void PresetBar::resized()
+{
+    presetPill.setBounds (getLocalBounds());
+}
+
+// The bar only groups the pill: a screen reader meets the pill alone.
+std::unique_ptr<juce::AccessibilityHandler> PresetBar::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+void PresetBar::connectPresetPill()
 {
     presetPill.onPrevious = [this] { stepPreset (-1); };
     presetPill.onNext = [this] { stepPreset (+1); };
     presetPill.onShowMenu = [this] { showPresetMenu(); };
 }
 
-void BrumoAudioProcessorEditor::connectInitMenus()
+void PresetBar::presetTaken()
 {
-    const auto connect = [this] (auto& control, const juce::String& paramID) {
-        control.onPopupMenuClick = [this, &control, paramID] { showInitMenu (control, paramID); };
-    };
+    takeOverCurrentPreset();
 
-    for (const auto& [knob, paramID] : knobsWithParameters())
-        connect (*knob, paramID);
-
-    connect (rateBox, "rate");
+    if (onPresetChanged != nullptr)
+        onPresetChanged();
 }
 
 //==============================================================================
-void BrumoAudioProcessorEditor::refreshPresetList()
+void PresetBar::refreshPresetList()
 {
-    auto listing = PresetList::build (audioProcessor.getFactoryPresetsFolder(),
-                                      audioProcessor.getUserPresetsFolder(),
-                                      BrumoAudioProcessor::getFactoryPresetNames());
+    auto listing = PresetList::build (store.getFactoryPresetsFolder(), store.getUserPresetsFolder(), store.getFactoryPresetNames());
     presetFiles = std::move (listing.files);
     numFactoryPresets = listing.numFactory;
 }
 
-void BrumoAudioProcessorEditor::loadPresetAt (int index)
+int PresetBar::findCurrentEntry() const
+{
+    return PresetList::findCurrent (presetFiles, numFactoryPresets, { store.getCurrentPresetName(), store.isCurrentPresetFactory() });
+}
+
+void PresetBar::loadPresetAt (int index)
 {
     if (! juce::isPositiveAndBelow (index, presetFiles.size()))
         return;
 
-    if (audioProcessor.loadPresetFile (presetFiles.getReference (index), index < numFactoryPresets))
-    {
-        updatePresetDisplay();
-        updateDoubleClickValues();
-    }
+    if (store.loadPresetFile (presetFiles.getReference (index), index < numFactoryPresets))
+        presetTaken();
 }
 
-void BrumoAudioProcessorEditor::stepPreset (int delta)
+void PresetBar::stepPreset (int delta)
 {
     // Steps through the list as the last rebuild left it.
-    const auto target = PresetList::stepTarget (presetFiles, audioProcessor.getCurrentPresetName(), delta);
+    const PresetList::Current current { store.getCurrentPresetName(), store.isCurrentPresetFactory() };
+    const auto target = PresetList::stepTarget (presetFiles, numFactoryPresets, current, delta);
 
     if (target >= 0)
         loadPresetAt (target);
 }
 
+void PresetBar::updatePresetDisplay()
+{
+    if (takeOverCurrentPreset() && onPresetChanged != nullptr)
+        onPresetChanged();
+}
+
+bool PresetBar::takeOverCurrentPreset()
+{
+    const auto name = store.getCurrentPresetName();
+    const auto unchanged = store.isPresetUnchanged();
+
+    if (name == shownPresetName && unchanged == shownPresetUnchanged)
+        return false;
+
+    shownPresetName = name;
+    shownPresetUnchanged = unchanged;
+
+    const auto shown = name.toUpperCase();
+
+    if (shown != presetPill.presetName || unchanged != presetPill.presetUnchanged)
+    {
+        presetPill.presetName = shown;
+        presetPill.presetUnchanged = unchanged;
+        presetPill.repaint();
+    }
+
+    return true;
+}
+
 //==============================================================================
-int BrumoAudioProcessorEditor::savePresetItemId (int numEntries) noexcept
-{
-    return juce::jmax (firstCommandItemId, numEntries + 1);
-}
-
-int BrumoAudioProcessorEditor::deletePresetItemId (int numEntries) noexcept
-{
-    return savePresetItemId (numEntries) + 1;
-}
-
-juce::PopupMenu BrumoAudioProcessorEditor::createPresetMenu()
+juce::PopupMenu PresetBar::createPresetMenu()
 {
     juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
+    menu.setLookAndFeel (&getLookAndFeel());
 
-    const auto current = juce::File::createLegalFileName (audioProcessor.getCurrentPresetName());
+    // Only the entry that holds the current preset carries the tick, of the
+    // right kind where a user preset shares a factory preset's name.
+    const auto current = findCurrentEntry();
     const auto numEntries = presetFiles.size();
 
     const auto addEntry = [&] (int index) {
-        const auto name = PresetList::displayName (presetFiles.getReference (index));
-        menu.addItem (index + 1, name, true, name == current);
+        menu.addItem (index + 1, PresetList::displayName (presetFiles.getReference (index)), true, index == current);
     };
 
     menu.addSectionHeader ("FACTORY");
@@ -108,27 +151,21 @@ juce::PopupMenu BrumoAudioProcessorEditor::createPresetMenu()
 
     menu.addSeparator();
     menu.addItem (savePresetItemId (numEntries), "Save preset...", true, false);
-    menu.addItem (deletePresetItemId (numEntries), "Delete preset", ! audioProcessor.isCurrentPresetFactory(), false);
+    menu.addItem (deletePresetItemId (numEntries), "Delete preset", ! store.isCurrentPresetFactory(), false);
     return menu;
 }
 
-void BrumoAudioProcessorEditor::showPresetMenu()
+void PresetBar::showPresetMenu()
 {
     // Picks up files added or removed by hand since the last rebuild.
     refreshPresetList();
 
-    const juce::Component::SafePointer<BrumoAudioProcessorEditor> safeThis (this);
-
-    createPresetMenu().showMenuAsync (juce::PopupMenu::Options()
-                                          .withTargetComponent (presetPill)
-                                          .withMinimumWidth (presetMenuMinimumWidth),
-                                      [safeThis] (int result) {
-        if (safeThis != nullptr)
-            safeThis->handlePresetMenuResult (result);
-    });
+    presetMenu.show (createPresetMenu(),
+                     juce::PopupMenu::Options().withTargetComponent (presetPill).withMinimumWidth (presetMenuMinimumWidth),
+                     [this] (int result) { handlePresetMenuResult (result); });
 }
 
-void BrumoAudioProcessorEditor::handlePresetMenuResult (int result)
+void PresetBar::handlePresetMenuResult (int result)
 {
     const auto numEntries = presetFiles.size();
 
@@ -144,10 +181,17 @@ void BrumoAudioProcessorEditor::handlePresetMenuResult (int result)
 }
 
 //==============================================================================
-void BrumoAudioProcessorEditor::launchDialog (std::unique_ptr<juce::AlertWindow> dialog,
-                                              std::function<void (BrumoAudioProcessorEditor&, juce::AlertWindow&, int)> onResult)
+std::unique_ptr<juce::AlertWindow> PresetBar::createDialog (const juce::String& title, const juce::String& message, juce::MessageBoxIconType icon)
 {
-    const juce::Component::SafePointer<BrumoAudioProcessorEditor> safeThis (this);
+    // Placed over the window that holds the bar, and drawn with its colours.
+    auto dialog = std::make_unique<juce::AlertWindow> (title, message, icon, getParentComponent());
+    dialog->setLookAndFeel (&getLookAndFeel());
+    return dialog;
+}
+
+void PresetBar::launchDialog (std::unique_ptr<juce::AlertWindow> dialog, std::function<void (juce::AlertWindow&, int)> onResult)
+{
+    const juce::Component::SafePointer<PresetBar> safeThis (this);
     const juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog.get());
     openDialogs.add (safeDialog);
 
@@ -156,7 +200,7 @@ void BrumoAudioProcessorEditor::launchDialog (std::unique_ptr<juce::AlertWindow>
             return;
 
         safeThis->openDialogs.removeAllInstancesOf (safeDialog);
-        onResult (*safeThis, *safeDialog, result);
+        onResult (*safeDialog, result);
         safeDialog->setVisible (false);
     };
 
@@ -165,54 +209,37 @@ void BrumoAudioProcessorEditor::launchDialog (std::unique_ptr<juce::AlertWindow>
     dialog.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (whenDismissed)), true);
 }
 
-void BrumoAudioProcessorEditor::releaseOpenMenusAndDialogs()
+void PresetBar::closeDialogs()
 {
     // Deleting a dialog cancels its modal state; its callback then runs
-    // later, finds the editor gone and does nothing.
+    // later, finds the bar gone and does nothing.
     for (auto& dialog : openDialogs)
+    {
         if (auto* d = dialog.getComponent())
         {
             d->setLookAndFeel (nullptr);
             delete d;
         }
+    }
 
     openDialogs.clear();
-
-    // The framework's menus do not close when their target component goes
-    // (they do when another window takes the focus, unless a window of this
-    // process holds it): close every one drawn with this look-and-feel, the
-    // preset and INIT menus and the rate list. Escape dismisses a menu by its
-    // own path, so its callback reports nothing chosen and finds the editor
-    // gone.
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-    {
-        if (auto* c = desktop.getComponent (i); c != nullptr && c != this && &c->getLookAndFeel() == &lookAndFeel)
-        {
-            c->setLookAndFeel (nullptr);
-            c->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        }
-    }
 }
 
-void BrumoAudioProcessorEditor::showSaveDialog()
+void PresetBar::showSaveDialog()
 {
-    auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name your wobble:", juce::MessageBoxIconType::NoIcon, this);
-    dialog->setLookAndFeel (&lookAndFeel);
+    auto dialog = createDialog ("Save preset", "Name your wobble:", juce::MessageBoxIconType::NoIcon);
 
-    const auto initialName = audioProcessor.isCurrentPresetFactory() ? juce::String() : audioProcessor.getCurrentPresetName();
+    const auto initialName = store.isCurrentPresetFactory() ? juce::String() : store.getCurrentPresetName();
     dialog->addTextEditor ("name", initialName, "Preset name", false);
     dialog->addButton ("Save", confirmResult, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    launchDialog (std::move (dialog),
-                  [] (BrumoAudioProcessorEditor& editor, juce::AlertWindow& window, int result) {
-        editor.handleSaveDialogResult (result, window.getTextEditorContents ("name"));
+    launchDialog (std::move (dialog), [this] (juce::AlertWindow& window, int result) {
+        handleSaveDialogResult (result, window.getTextEditorContents ("name"));
     });
 }
 
-void BrumoAudioProcessorEditor::handleSaveDialogResult (int result, const juce::String& typedName)
+void PresetBar::handleSaveDialogResult (int result, const juce::String& typedName)
 {
     if (result != confirmResult)
         return;
@@ -222,93 +249,37 @@ void BrumoAudioProcessorEditor::handleSaveDialogResult (int result, const juce::
     if (name.isEmpty())
         return;
 
-    if (audioProcessor.saveUserPreset (name).existsAsFile())
+    if (store.saveUserPreset (name).existsAsFile())
     {
         refreshPresetList();
-        updatePresetDisplay();
-        updateDoubleClickValues();
+        presetTaken();
     }
 }
 
-void BrumoAudioProcessorEditor::showDeleteDialog()
+void PresetBar::showDeleteDialog()
 {
-    if (audioProcessor.isCurrentPresetFactory())
+    if (store.isCurrentPresetFactory())
         return;
 
     // The target is fixed now, whatever becomes current while the dialog is open.
-    const auto name = audioProcessor.getCurrentPresetName();
-    const auto target = audioProcessor.getUserPresetsFolder().getChildFile (presetFileNameFor (name));
+    const auto name = store.getCurrentPresetName();
+    const auto target = store.getUserPresetsFolder().getChildFile (presetFileNameFor (name));
 
-    auto dialog = std::make_unique<juce::AlertWindow> ("Delete preset",
-                                                       "Delete '" + name + "'? This can't be undone.",
-                                                       juce::MessageBoxIconType::WarningIcon,
-                                                       this);
-    dialog->setLookAndFeel (&lookAndFeel);
+    auto dialog = createDialog ("Delete preset", "Delete '" + name + "'? This can't be undone.", juce::MessageBoxIconType::WarningIcon);
     dialog->addButton ("Delete", confirmResult, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    launchDialog (std::move (dialog),
-                  [target] (BrumoAudioProcessorEditor& editor, juce::AlertWindow&, int result) {
-        editor.handleDeleteDialogResult (result, target);
-    });
+    launchDialog (std::move (dialog), [this, target] (juce::AlertWindow&, int result) { handleDeleteDialogResult (result, target); });
 }
 
-void BrumoAudioProcessorEditor::handleDeleteDialogResult (int result, const juce::File& target)
+void PresetBar::handleDeleteDialogResult (int result, const juce::File& target)
 {
-    if (result != confirmResult || ! audioProcessor.deleteUserPreset (target))
+    if (result != confirmResult || ! store.deleteUserPreset (target))
         return;
 
     refreshPresetList();
 
     // The first entry, normally the factory "Init", becomes current.
-    if (! presetFiles.isEmpty() && audioProcessor.loadPresetFile (presetFiles.getFirst(), numFactoryPresets > 0))
-    {
-        updatePresetDisplay();
-        updateDoubleClickValues();
-    }
-}
-
-//==============================================================================
-juce::PopupMenu BrumoAudioProcessorEditor::createInitMenu()
-{
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&lookAndFeel);
-    menu.addItem (initItemId, "INIT", true, false);
-    return menu;
-}
-
-void BrumoAudioProcessorEditor::showInitMenu (juce::Component& target, const juce::String& paramID)
-{
-    const juce::Component::SafePointer<BrumoAudioProcessorEditor> safeThis (this);
-
-    createInitMenu().showMenuAsync (juce::PopupMenu::Options()
-                                        .withTargetComponent (target)
-                                        .withMinimumWidth (initMenuMinimumWidth),
-                                    [safeThis, paramID] (int result) {
-        if (safeThis != nullptr)
-            safeThis->handleInitMenuResult (result, paramID);
-    });
-}
-
-void BrumoAudioProcessorEditor::handleInitMenuResult (int result, const juce::String& paramID)
-{
-    if (result != initItemId)
-        return;
-
-    auto* parameter = audioProcessor.apvts.getParameter (paramID);
-
-    if (parameter == nullptr)
-        return;
-
-    // One gesture, so the host records a single change.
-    const auto value = audioProcessor.getPresetValue (paramID);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    parameter->endChangeGesture();
-}
-
-void BrumoAudioProcessorEditor::updateDoubleClickValues()
-{
-    for (const auto& [knob, paramID] : knobsWithParameters())
-        knob->setDoubleClickReturnValue (true, audioProcessor.getPresetValue (paramID), juce::ModifierKeys::altModifier);
+    if (! presetFiles.isEmpty() && store.loadPresetFile (presetFiles.getFirst(), numFactoryPresets > 0))
+        presetTaken();
 }

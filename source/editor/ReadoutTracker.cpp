@@ -18,11 +18,15 @@ ReadoutTracker::~ReadoutTracker()
 void ReadoutTracker::add (juce::Component& c, const juce::String& paramID, bool takesSteps)
 {
     auto* parameter = parameters.getParameter (paramID);
-    jassert (parameter != nullptr);
+    const auto* rules = ControlRules::controlFor (paramID);
+
+    // A control without a parameter or without rules shows no read-out.
+    if (parameter == nullptr || rules == nullptr)
+        return;
 
     // Nested children too: the rate box's text is a label that takes its
     // mouse events.
-    watched.push_back ({ &c, &ControlRules::controlFor (paramID), parameter, takesSteps });
+    watched.push_back ({ &c, rules, parameter, takesSteps });
     c.addMouseListener (this, true);
 }
 

@@ -31,7 +31,6 @@ public:
     static constexpr int hideDelayTicks = 25;
 
     const ValueReadout& getReadout() const noexcept { return readout; }
-    const juce::Component* getShownControl() const noexcept { return shown; }
 
 private:
     struct Watched

@@ -10,9 +10,8 @@ struct FactoryPreset
 {
     const char* name;
 
-    // Plain values in the order of getParameterIDs(): wobble, rate (choice
-    // index), freeRate (Hz), bounce, squish, mix, gain (dB).
-    std::array<float, 7> values;
+    // Plain values in the table's order, a choice's as its index.
+    std::array<float, ParameterTable::count> values;
 };
 
 // Also the order of the factory part of the preset list.

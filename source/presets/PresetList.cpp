@@ -43,25 +43,33 @@ Listing build (const juce::File& factoryFolder,
 
 juce::String displayName (const juce::File& file) { return file.getFileNameWithoutExtension(); }
 
-int findCurrent (const juce::Array<juce::File>& files, const juce::String& presetName)
+int findCurrent (const juce::Array<juce::File>& files, int numFactory, const Current& current)
 {
-    const auto legalName = juce::File::createLegalFileName (presetName);
+    const auto legalName = juce::File::createLegalFileName (current.name);
+    const auto userStart = juce::jlimit (0, files.size(), numFactory);
 
-    for (int i = 0; i < files.size(); ++i)
-        if (displayName (files.getReference (i)) == legalName)
-            return i;
+    const auto firstMatchIn = [&] (int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            if (displayName (files.getReference (i)) == legalName)
+                return i;
 
-    return -1;
+        return -1;
+    };
+
+    const auto factoryMatch = firstMatchIn (0, userStart);
+    const auto userMatch = firstMatchIn (userStart, files.size());
+    const auto own = current.isFactory ? factoryMatch : userMatch;
+    return own >= 0 ? own : juce::jmax (factoryMatch, userMatch);
 }
 
-int stepTarget (const juce::Array<juce::File>& files, const juce::String& presetName, int delta)
+int stepTarget (const juce::Array<juce::File>& files, int numFactory, const Current& current, int delta)
 {
     const auto n = files.size();
 
     if (n == 0)
         return -1;
 
-    const auto current = juce::jmax (0, findCurrent (files, presetName));
-    return ((current + delta) % n + n) % n;
+    const auto from = juce::jmax (0, findCurrent (files, numFactory, current));
+    return ((from + delta) % n + n) % n;
 }
 } // namespace PresetList

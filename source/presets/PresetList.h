@@ -23,7 +23,8 @@ struct Listing
 
 // Lists the folders afresh: the factory files that exist, by the given
 // names in their order, then the user folder's *.brumopreset files sorted
-// by juce::File order.
+// by full path without regard to case, on every platform (paths that differ
+// only in case keep a fixed order between them).
 Listing build (const juce::File& factoryFolder,
                const juce::File& userFolder,
                const juce::StringArray& factoryNames);
@@ -31,11 +32,23 @@ Listing build (const juce::File& factoryFolder,
 // The entry shown for a file: its name without extension.
 juce::String displayName (const juce::File& file);
 
-// Index of the first entry whose display name equals the legal file name
-// of presetName (case-sensitive), or -1.
-int findCurrent (const juce::Array<juce::File>& files, const juce::String& presetName);
+// The current preset as the processor records it.
+struct Current
+{
+    juce::String name;
+    bool isFactory = true;
+};
 
-// The index that stepping by delta from presetName reaches, wrapping both
-// ways; entry 0 counts as current when none matches. -1 for an empty list.
-int stepTarget (const juce::Array<juce::File>& files, const juce::String& presetName, int delta);
+// Index of the entry that holds the current preset: the first whose display
+// name equals the legal file name of its name (case-sensitive) among the
+// entries of its own kind (the first numFactory entries are the factory
+// presets); failing that, the first such entry of the other kind, so that a
+// preset whose kind was not recorded is still found by its name. -1 when no
+// entry matches.
+int findCurrent (const juce::Array<juce::File>& files, int numFactory, const Current& current);
+
+// The index that stepping by delta from the current preset reaches,
+// wrapping both ways; entry 0 counts as current when none matches. -1 for
+// an empty list.
+int stepTarget (const juce::Array<juce::File>& files, int numFactory, const Current& current, int delta);
 } // namespace PresetList

@@ -3,23 +3,17 @@
 #include "editor/BrumoAudioProcessorEditor.h"
 
 BrumoAudioProcessor::BrumoAudioProcessor()
+    : BrumoAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout {})
+{
+}
+
+BrumoAudioProcessor::BrumoAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , apvts (*this, nullptr, "BrumoState", createParameterLayout())
+    , parameters (layout)
+    , apvts (*this, nullptr, "BrumoState", std::move (layout))
 {
-    wobbleParam = apvts.getRawParameterValue ("wobble");
-    rateParam = apvts.getRawParameterValue ("rate");
-    freeRateParam = apvts.getRawParameterValue ("freeRate");
-    bounceParam = apvts.getRawParameterValue ("bounce");
-    squishParam = apvts.getRawParameterValue ("squish");
-    mixParam = apvts.getRawParameterValue ("mix");
-    gainParam = apvts.getRawParameterValue ("gain");
-
-    jassert (wobbleParam != nullptr && rateParam != nullptr && freeRateParam != nullptr
-             && bounceParam != nullptr && squishParam != nullptr && mixParam != nullptr
-             && gainParam != nullptr);
-
     // The weak-reference master is otherwise made on first use, which a host
     // restoring state off the message thread could race with the editor.
     masterReference.getSharedPointer (this);

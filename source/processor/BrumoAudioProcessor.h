@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterLayout.h"
 #include "PostedCallGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,11 +63,16 @@ public:
 
     //==============================================================================
     // Parameters
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
-    // The order in which every preset operation walks the parameters.
+    // Their ids in the table's order, in which every preset operation walks them.
     static const juce::StringArray& getParameterIDs();
 
+private:
+    explicit BrumoAudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+
+    // Made with the layout, before the value tree takes it over.
+    ParameterReferences parameters;
+
+public:
     juce::AudioProcessorValueTreeState apvts;
 
     //==============================================================================
@@ -144,15 +150,6 @@ private:
     juce::CriticalSection stateLock;
 
     //==============================================================================
-    // Raw parameter values, fetched once in the constructor and never null.
-    std::atomic<float>* wobbleParam = nullptr;
-    std::atomic<float>* rateParam = nullptr;
-    std::atomic<float>* freeRateParam = nullptr;
-    std::atomic<float>* bounceParam = nullptr;
-    std::atomic<float>* squishParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
-    std::atomic<float>* gainParam = nullptr;
-
     // What setStateInformation leaves for the message thread; closed first
     // in the destructor.
     PostedCallGuard snapshotCalls;

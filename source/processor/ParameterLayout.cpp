@@ -1,40 +1,77 @@
+#include "ParameterLayout.h"
 #include "BrumoAudioProcessor.h"
-#include "ParameterGuard.h"
 
 namespace
 {
 constexpr int parameterVersion = 1;
 
-std::unique_ptr<GuardedFloatParameter> makeFloat (const char* id, const char* name, float min, float max, float interval, float skew, float defaultValue)
+using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
+
+template <typename Parameter>
+Parameter& add (Layout& layout, std::unique_ptr<Parameter> parameter)
 {
-    return std::make_unique<GuardedFloatParameter> (juce::ParameterID { id, parameterVersion },
-                                                    name,
-                                                    juce::NormalisableRange<float> (min, max, interval, skew),
-                                                    defaultValue);
+    auto& added = *parameter;
+    layout.add (std::move (parameter));
+    return added;
+}
+
+juce::ParameterID idOf (const ParameterTable::Entry& entry) { return { entry.id, parameterVersion }; }
+
+GuardedFloatParameter& addNumber (Layout& layout, ParameterTable::Index index)
+{
+    const auto& entry = ParameterTable::entry (index);
+    jassert (! entry.isChoice());
+
+    // A host's text shows the table's decimals, cut to the length it asks for.
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withStringFromValueFunction ([decimals = entry.decimals] (float value, int maximumLength) {
+                                    const juce::String text (value, decimals);
+                                    return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                                })
+                                .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); });
+
+    return add (layout,
+                std::make_unique<GuardedFloatParameter> (idOf (entry),
+                                                         entry.hostName,
+                                                         juce::NormalisableRange<float> (entry.min, entry.max, entry.interval, entry.skew),
+                                                         entry.defaultValue,
+                                                         attributes));
+}
+
+GuardedChoiceParameter& addChoice (Layout& layout, ParameterTable::Index index)
+{
+    const auto& entry = ParameterTable::entry (index);
+    jassert (entry.isChoice());
+
+    return add (layout,
+                std::make_unique<GuardedChoiceParameter> (idOf (entry),
+                                                          entry.hostName,
+                                                          juce::StringArray (entry.choices, entry.numChoices),
+                                                          (int) entry.defaultValue));
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout BrumoAudioProcessor::createParameterLayout()
+ParameterReferences::ParameterReferences (Layout& layout)
+    : wobble (addNumber (layout, ParameterTable::wobble))
+    , rate (addChoice (layout, ParameterTable::rate))
+    , freeRate (addNumber (layout, ParameterTable::freeRate))
+    , bounce (addNumber (layout, ParameterTable::bounce))
+    , squish (addNumber (layout, ParameterTable::squish))
+    , mix (addNumber (layout, ParameterTable::mix))
+    , gain (addNumber (layout, ParameterTable::gain))
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-    layout.add (makeFloat ("wobble", "Wobble", 0.0f, 1.0f, 0.0001f, 1.0f, 0.6f));
-    layout.add (std::make_unique<GuardedChoiceParameter> (
-        juce::ParameterID { "rate", parameterVersion },
-        "Rate",
-        juce::StringArray { "1/1", "1/2", "1/4", "1/8", "1/16", "1/8T", "1/16T", "Free" },
-        3));
-    layout.add (makeFloat ("freeRate", "Free Rate", 0.1f, 12.0f, 0.01f, 0.5f, 2.0f));
-    layout.add (makeFloat ("bounce", "Bounce", 0.0f, 1.0f, 0.0001f, 1.0f, 0.35f));
-    layout.add (makeFloat ("squish", "Squish", 0.0f, 1.0f, 0.0001f, 1.0f, 0.4f));
-    layout.add (makeFloat ("mix", "Mix", 0.0f, 1.0f, 0.0001f, 1.0f, 1.0f));
-    layout.add (makeFloat ("gain", "Output", -24.0f, 12.0f, 0.1f, 1.0f, 0.0f));
-
-    return layout;
 }
 
 const juce::StringArray& BrumoAudioProcessor::getParameterIDs()
 {
-    static const juce::StringArray ids { "wobble", "rate", "freeRate", "bounce", "squish", "mix", "gain" };
+    static const auto ids = [] {
+        juce::StringArray all;
+
+        for (const auto& entry : ParameterTable::entries)
+            all.add (entry.id);
+
+        return all;
+    }();
+
     return ids;
 }

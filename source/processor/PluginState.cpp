@@ -8,7 +8,7 @@ namespace
 // The preset a state names when it names none.
 constexpr const char* defaultPresetName = "Init";
 
-constexpr size_t numParameters = 7;
+constexpr size_t numParameters = ParameterTable::count;
 
 // The values a restored tree gives the parameters, taken as the framework's
 // replaceState takes them: from every child whose "id" names a parameter, the

@@ -140,11 +140,11 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
         smoother.setCurrentAndTargetValue (value);
     };
 
-    resetTo (wobbleSmoothed, wobbleParam->load());
-    resetTo (mixSmoothed, mixParam->load());
-    resetTo (gainSmoothed, juce::Decibels::decibelsToGain (gainParam->load()));
-    resetTo (squishSmoothed, squishParam->load());
-    resetTo (bounceSmoothed, bounceParam->load());
+    resetTo (wobbleSmoothed, parameters.wobble.get());
+    resetTo (mixSmoothed, parameters.mix.get());
+    resetTo (gainSmoothed, juce::Decibels::decibelsToGain (parameters.gain.get()));
+    resetTo (squishSmoothed, parameters.squish.get());
+    resetTo (bounceSmoothed, parameters.bounce.get());
 
     // A host that prepares again while bypassed stays bypassed, with no fade.
     resetTo (bypassSmoothed, bypassSmoothed.getTargetValue());
@@ -240,19 +240,19 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     auto* wetLeft = wetBuffer.getWritePointer (0);
     auto* wetRight = wetBuffer.getWritePointer (1);
 
-    wobbleSmoothed.setTargetValue (wobbleParam->load (std::memory_order_relaxed));
-    mixSmoothed.setTargetValue (mixParam->load (std::memory_order_relaxed));
-    gainSmoothed.setTargetValue (juce::Decibels::decibelsToGain (gainParam->load (std::memory_order_relaxed)));
-    squishSmoothed.setTargetValue (squishParam->load (std::memory_order_relaxed));
-    bounceSmoothed.setTargetValue (bounceParam->load (std::memory_order_relaxed));
+    wobbleSmoothed.setTargetValue (parameters.wobble.get());
+    mixSmoothed.setTargetValue (parameters.mix.get());
+    gainSmoothed.setTargetValue (juce::Decibels::decibelsToGain (parameters.gain.get()));
+    squishSmoothed.setTargetValue (parameters.squish.get());
+    bounceSmoothed.setTargetValue (parameters.bounce.get());
 
-    // A float that is not a number converts to no index at all: it is sorted
-    // out before the conversion, and the rate is known to be sound after.
-    const auto rateChoice = rateParam->load (std::memory_order_relaxed);
-    const auto rateIndex = rateChoice >= 0.0f ? (rateChoice < (float) freeRateIndex ? (int) rateChoice : freeRateIndex) : 0;
+    // One multiplier per note value of the table's choices, then "Free". The
+    // limit keeps the look-up sound whatever index the choice holds.
+    static_assert (std::size (ParameterTable::rateChoices) == rateMultipliers.size() + 1 && freeRateIndex == (int) rateMultipliers.size());
+    const auto rateIndex = juce::jlimit (0, freeRateIndex, parameters.rate.getIndex());
     const auto chosenRateHz = rateIndex < freeRateIndex
                                   ? juce::jlimit (minSyncBpm, maxSyncBpm, hostBpm) / 60.0 * rateMultipliers[(size_t) rateIndex]
-                                  : (double) freeRateParam->load (std::memory_order_relaxed);
+                                  : (double) parameters.freeRate.get();
     const auto rateHz = std::isfinite (chosenRateHz) && chosenRateHz >= 0.0 ? chosenRateHz : 0.0;
 
     const brumo::wobble::ChunkSettings settings {

@@ -2,6 +2,9 @@
 // plain functions without a window.
 
 #include "editor/ControlRules.h"
+#include "editor/ReadoutTracker.h"
+#include "look/InitSlider.h"
+#include "processor/BrumoAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,37 @@ TEST (ControlRules, ListsTheSevenControlsInReadingOrder)
 
     EXPECT_EQ (ids, (std::vector<std::string> { "wobble", "rate", "freeRate", "bounce", "squish", "mix", "gain" }));
     EXPECT_EQ (captions, (std::vector<std::string> { "WOBBLE", "RATE", "FREE HZ", "BOUNCE", "SQUISH", "MIX", "OUT" }));
-    EXPECT_THROW (ControlRules::controlFor ("noSuchParameter"), std::out_of_range);
+}
+
+// Nothing may be thrown while the window is being built (a host would meet
+// it): a parameter without rules has no entry, and a control watched for
+// one shows no read-out, while the others still do.
+TEST (ControlRules, AParameterWithoutRulesHasNoEntryAndNoReadout)
+{
+    EXPECT_EQ (ControlRules::controlFor ("noSuchParameter"), nullptr);
+    ASSERT_NE (ControlRules::controlFor ("mix"), nullptr);
+    EXPECT_STREQ (ControlRules::controlFor ("mix")->caption, "MIX");
+
+    BrumoAudioProcessor processor;
+    juce::Component window;
+    window.setBounds (0, 0, 500, 420);
+    InitSlider unknown, mix;
+    unknown.setBounds (55, 352, 56, 56);
+    mix.setBounds (145, 352, 56, 56);
+    window.addAndMakeVisible (unknown);
+    window.addAndMakeVisible (mix);
+
+    ReadoutTracker tracker (window, processor.apvts);
+    EXPECT_NO_THROW (tracker.watch (unknown, "noSuchParameter"));
+    tracker.watch (mix, "mix");
+
+    ASSERT_TRUE (unknown.onStep);
+    unknown.onStep();
+    EXPECT_FALSE (tracker.getReadout().isVisible());
+
+    mix.onStep();
+    EXPECT_TRUE (tracker.getReadout().isVisible());
+    EXPECT_EQ (tracker.getReadout().getName(), "Mix");
 }
 
 TEST (ControlRules, ReadoutValuesReadAsAMusicianExpects)
@@ -48,7 +81,9 @@ TEST (ControlRules, ReadoutValuesReadAsAMusicianExpects)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::Message() << c.paramID << " " << c.plain);
-        EXPECT_EQ (ControlRules::readoutValue (ControlRules::controlFor (c.paramID), c.plain, c.hostText), c.expected);
+        const auto* control = ControlRules::controlFor (c.paramID);
+        ASSERT_NE (control, nullptr);
+        EXPECT_EQ (ControlRules::readoutValue (*control, c.plain, c.hostText), c.expected);
     }
 }
 

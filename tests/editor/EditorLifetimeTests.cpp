@@ -32,7 +32,12 @@ TEST_F (EditorLifetime, OpensAndClosesManyTimesOnOneProcessor)
             pumpMessages (5);
         }
 
-        EXPECT_EQ (editor->getPresetFiles().size(), 6);
+        // The bar lists the six factory presets: back from Init is the
+        // sixth, and on from there is Init again.
+        pill().onPrevious();
+        EXPECT_EQ (processor.getCurrentPresetName(), "Wiggle");
+        pill().onNext();
+        EXPECT_EQ (processor.getCurrentPresetName(), "Init");
         editor.reset();
     }
 
@@ -51,7 +56,7 @@ TEST_F (EditorLifetime, ClosingWithThePresetMenuOpen)
         if (menuOfInit)
             onlyChildOfType<BrumoBlobKnob> (*editor).onPopupMenuClick();
         else
-            onlyChildOfType<PresetPill> (*editor).onShowMenu();
+            pill().onShowMenu();
 
         ASSERT_TRUE (pumpUntil ([] { return openMenuWindows().size() == 1; }));
 
@@ -88,7 +93,7 @@ TEST_F (EditorLifetime, MenusCloseWithTheEditorWhileAnotherWindowHasTheFocus)
     };
 
     const Case cases[] = {
-        { "preset menu", [] (BrumoAudioProcessorEditor& e) { onlyChildOfType<PresetPill> (e).onShowMenu(); } },
+        { "preset menu", [] (BrumoAudioProcessorEditor& e) { EditorControls (e).presetPill.onShowMenu(); } },
         { "INIT menu", [] (BrumoAudioProcessorEditor& e) { childrenOfType<InitSlider> (e).front()->onPopupMenuClick(); } },
         { "rate list", [] (BrumoAudioProcessorEditor& e) { onlyChildOfType<InitComboBox> (e).showPopup(); } },
     };
@@ -133,8 +138,7 @@ TEST_F (EditorLifetime, ClosingWithTheSaveDialogOpen)
     {
         SCOPED_TRACE (c.what);
         openShownEditor();
-        editor->showSaveDialog();
-        auto* dialog = frontDialog();
+        auto* dialog = dialogFrom ("Save preset...");
         ASSERT_NE (dialog, nullptr);
         dialog->getTextEditor ("name")->setText ("Never Saved");
 
@@ -158,8 +162,7 @@ TEST_F (EditorLifetime, ClosingWithTheDeleteDialogOpen)
     {
         SCOPED_TRACE (confirmFirst);
         openShownEditor();
-        editor->showDeleteDialog();
-        auto* dialog = frontDialog();
+        auto* dialog = dialogFrom ("Delete preset");
         ASSERT_NE (dialog, nullptr);
 
         if (confirmFirst)
@@ -176,8 +179,7 @@ TEST_F (EditorLifetime, ClosingWithTheDeleteDialogOpen)
 TEST_F (EditorLifetime, ADialogClosedNormallyIsReleased)
 {
     openShownEditor();
-    editor->showSaveDialog();
-    const juce::Component::SafePointer<juce::AlertWindow> dialog (frontDialog());
+    const juce::Component::SafePointer<juce::AlertWindow> dialog (dialogFrom ("Save preset..."));
     ASSERT_NE (dialog, nullptr);
 
     dialog->exitModalState (0);

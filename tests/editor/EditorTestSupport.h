@@ -45,6 +45,114 @@ inline std::vector<juce::Component*> openMenuWindows()
     return found;
 }
 
+// As the keyboard delivers a key to the dialog.
+inline bool pressKey (juce::Component& dialog, int keyCode)
+{
+    return dialog.keyPressed (juce::KeyPress (keyCode));
+}
+
+// Waits for a dismissed dialog to be deleted, which happens once its callback
+// has run.
+inline bool closes (juce::AlertWindow* dialog)
+{
+    const juce::Component::SafePointer<juce::AlertWindow> watched (dialog);
+    return pumpUntil ([&watched] { return watched == nullptr; });
+}
+
+// The one menu open now, read and worked as a screen reader does it: through
+// the accessibility handlers of its items.
+class OpenMenu
+{
+public:
+    OpenMenu()
+        : window (onlyMenuWindow())
+    {
+    }
+
+    // One line per item: "# NAME" for a header, "---" for a separator,
+    // otherwise the item's text with " [x]" when ticked and " (disabled)"
+    // when it cannot be chosen.
+    std::vector<std::string> describe() const
+    {
+        std::vector<std::string> lines;
+
+        for (auto* item : window.getChildren())
+        {
+            const auto& handler = handlerOf (*item);
+            const auto text = handler.getTitle().toStdString();
+
+            if (handler.getActions().contains (juce::AccessibilityActionType::press))
+                lines.push_back (text + (handler.getCurrentState().isChecked() ? " [x]" : ""));
+            else if (handler.getRole() == juce::AccessibilityRole::menuItem)
+                lines.push_back ("# " + text);
+            else
+                lines.push_back (text.empty() ? "---" : text + " (disabled)");
+        }
+
+        return lines;
+    }
+
+    // Presses the item with this text that comes after `skip` others of the
+    // same text; the menu closes and reports it later.
+    void choose (const juce::String& text, int skip = 0) const
+    {
+        for (auto* item : window.getChildren())
+        {
+            const auto& handler = handlerOf (*item);
+
+            if (handler.getTitle() == text && handler.getActions().contains (juce::AccessibilityActionType::press) && skip-- == 0)
+            {
+                handler.getActions().invoke (juce::AccessibilityActionType::press);
+                return;
+            }
+        }
+
+        throw std::runtime_error ("no item to choose named " + text.toStdString());
+    }
+
+private:
+    static juce::Component& onlyMenuWindow()
+    {
+        const auto windows = openMenuWindows();
+
+        if (windows.size() != 1)
+            throw std::runtime_error ("expected exactly one open menu");
+
+        return *windows.front();
+    }
+
+    static juce::AccessibilityHandler& handlerOf (juce::Component& item)
+    {
+        auto* handler = item.getAccessibilityHandler();
+
+        if (handler == nullptr)
+            throw std::runtime_error ("a menu item without an accessibility handler");
+
+        return *handler;
+    }
+
+    juce::Component& window;
+};
+
+// Opens a menu with the given action, then works it.
+template <typename Open>
+OpenMenu openMenuWith (Open open)
+{
+    open();
+
+    if (! pumpUntil ([] { return openMenuWindows().size() == 1; }))
+        throw std::runtime_error ("the menu did not open");
+
+    return {};
+}
+
+// Closes every open menu and waits until their callbacks have run.
+inline bool closeMenus()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    return pumpUntil ([] { return openMenuWindows().empty(); });
+}
+
 // The editor's children of one type, in the order the editor added them.
 template <typename ComponentType>
 std::vector<ComponentType*> childrenOfType (juce::Component& parent)
@@ -76,7 +184,8 @@ struct EditorControls
     explicit EditorControls (BrumoAudioProcessorEditor& editor)
         : wobbleKnob (onlyChildOfType<BrumoBlobKnob> (editor))
         , rateBox (onlyChildOfType<InitComboBox> (editor))
-        , presetPill (onlyChildOfType<PresetPill> (editor))
+        , presetBar (onlyChildOfType<PresetBar> (editor))
+        , presetPill (onlyChildOfType<PresetPill> (presetBar))
         , smallKnobs (childrenOfType<InitSlider> (editor))
         , labels (childrenOfType<juce::Label> (editor))
     {
@@ -106,6 +215,7 @@ struct EditorControls
 
     BrumoBlobKnob& wobbleKnob;
     InitComboBox& rateBox;
+    PresetBar& presetBar;
     PresetPill& presetPill;
     std::vector<InitSlider*> smallKnobs;
     std::vector<juce::Label*> labels;
@@ -198,6 +308,48 @@ protected:
     {
         openEditor();
         showEditor();
+    }
+
+    PresetPill& pill() const { return onlyChildOfType<PresetPill> (onlyChildOfType<PresetBar> (*editor)); }
+
+    // The preset menu as the pill opens it (the editor must be shown).
+    OpenMenu openPresetMenu()
+    {
+        return openMenuWith ([this] { pill().onShowMenu(); });
+    }
+
+    // Chooses an item from the preset menu and waits until its choice has
+    // been handled.
+    void chooseFromPresetMenu (const juce::String& text, int skip = 0)
+    {
+        openPresetMenu().choose (text, skip);
+        EXPECT_TRUE (pumpUntil ([] { return openMenuWindows().empty(); }));
+    }
+
+    // The dialog that a command of the preset menu opens.
+    juce::AlertWindow* dialogFrom (const juce::String& command)
+    {
+        chooseFromPresetMenu (command);
+        return frontDialog();
+    }
+
+    // Types a name into the save dialog and answers it with a key; false if
+    // no dialog opened or it did not close.
+    bool saveAs (const juce::String& typed, int key = juce::KeyPress::returnKey)
+    {
+        auto* dialog = dialogFrom ("Save preset...");
+
+        if (dialog == nullptr || dialog->getTextEditor ("name") == nullptr)
+            return false;
+
+        dialog->getTextEditor ("name")->setText (typed);
+        return pressKey (*dialog, key) && closes (dialog);
+    }
+
+    bool answerDeleteDialog (int key)
+    {
+        auto* dialog = dialogFrom ("Delete preset");
+        return dialog != nullptr && pressKey (*dialog, key) && closes (dialog);
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& paramID)

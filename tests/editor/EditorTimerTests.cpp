@@ -15,7 +15,6 @@ protected:
     }
 
     BrumoBlobKnob& knob() { return onlyChildOfType<BrumoBlobKnob> (*editor); }
-    PresetPill& pill() { return onlyChildOfType<PresetPill> (*editor); }
 };
 } // namespace
 
@@ -157,7 +156,7 @@ TEST_F (EditorTimer, PresetDisplayTouchesNothingWhileNothingMoves)
     wobble.setDoubleClickReturnValue (true, 0.123, juce::ModifierKeys::altModifier);
 
     editor->timerCallback();
-    editor->updatePresetDisplay();
+    editor->timerCallback();
     EXPECT_EQ (pill().presetName, "MARK");
     EXPECT_TRUE (pill().presetUnchanged);
     EXPECT_DOUBLE_EQ (wobble.getDoubleClickReturnValue(), 0.123);

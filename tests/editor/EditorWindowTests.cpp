@@ -119,18 +119,19 @@ TEST_F (EditorWindow, ControlsAndCaptionsStandWhereTheLayoutPutsThem)
     {
         SCOPED_TRACE (c.what);
         ASSERT_NE (c.component, nullptr);
-        EXPECT_EQ (c.component->getBounds(), c.bounds);
+        EXPECT_EQ (editor->getLocalArea (c.component->getParentComponent(), c.component->getBounds()), c.bounds);
         EXPECT_TRUE (c.component->isVisible());
         EXPECT_TRUE (c.component->isEnabled());
     }
 
     EXPECT_EQ (controls.labels.size(), 6u);
 
-    // The pill is added last, on top of every control; only the read-out,
-    // which takes no clicks, and the tooltips, hidden until the mouse rests,
-    // stand above it.
+    // The pill's bar is added last, on top of every control; only the
+    // read-out, which takes no clicks, and the tooltips, hidden until the
+    // mouse rests, stand above it.
     const auto& children = editor->getChildren();
-    const auto pillIndex = children.indexOf (&controls.presetPill);
+    const auto pillIndex = children.indexOf (&controls.presetBar);
+    ASSERT_GE (pillIndex, 0);
 
     for (int i = pillIndex + 1; i < children.size(); ++i)
     {

@@ -38,6 +38,25 @@ class InitAndDoubleClick : public EditorFixture
 protected:
     void SetUp() override { openEditor(); }
 
+    void TearDown() override { closeMenus(); }
+
+    // The INIT menu of the control bound to a parameter, as its right-click
+    // opens it.
+    OpenMenu openInitMenu (const juce::String& paramID)
+    {
+        const EditorControls controls (*editor);
+        auto& click = paramID == "rate" ? controls.rateBox.onPopupMenuClick
+                                        : dynamic_cast<KnobSlider&> (controls.knobFor (paramID)).onPopupMenuClick;
+        return openMenuWith (click);
+    }
+
+    // Chooses INIT and waits until the choice has been handled.
+    static void chooseInit (const OpenMenu& menu)
+    {
+        menu.choose ("INIT");
+        EXPECT_TRUE (pumpUntil ([] { return openMenuWindows().empty(); }));
+    }
+
     void moveEverything()
     {
         for (const auto& [id, value] : movedValues)
@@ -61,6 +80,7 @@ protected:
 
 TEST_F (InitAndDoubleClick, InitRestoresTheCurrentPresetsValueInOneGesture)
 {
+    showEditor();
     ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Jiggle"), true));
     moveEverything();
 
@@ -76,7 +96,9 @@ TEST_F (InitAndDoubleClick, InitRestoresTheCurrentPresetsValueInOneGesture)
         SCOPED_TRACE (id);
         host.events.clear();
 
-        editor->handleInitMenuResult (1, id);
+        const auto menu = openInitMenu (id);
+        host.events.clear(); // only what choosing does
+        chooseInit (menu);
 
         // Jiggle's value, not the parameter's default.
         EXPECT_NEAR (plain (id), jiggleValues[id], 1.0e-4);
@@ -96,12 +118,18 @@ TEST_F (InitAndDoubleClick, InitRestoresTheCurrentPresetsValueInOneGesture)
 
 TEST_F (InitAndDoubleClick, InitDoesNothingWhenDismissedOrForAnUnknownParameter)
 {
+    showEditor();
     moveEverything();
     HostRecorder host;
     processor.addListener (&host);
 
-    editor->handleInitMenuResult (0, "wobble");
-    editor->handleInitMenuResult (1, "noSuchParameter");
+    openInitMenu ("wobble");
+    EXPECT_TRUE (closeMenus());
+
+    // A menu of its own at the wobble knob, for a parameter the processor lacks.
+    InitMenus ownMenus { processor };
+    auto& knob = EditorControls (*editor).wobbleKnob;
+    chooseInit (openMenuWith ([&] { ownMenus.showInitMenu (knob, "noSuchParameter"); }));
 
     processor.removeListener (&host);
     EXPECT_TRUE (host.events.empty());
@@ -110,17 +138,14 @@ TEST_F (InitAndDoubleClick, InitDoesNothingWhenDismissedOrForAnUnknownParameter)
 
 TEST_F (InitAndDoubleClick, InitMenuHasOneItem)
 {
-    std::vector<std::pair<int, juce::String>> items;
-    const auto menu = editor->createInitMenu();
+    showEditor();
 
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    for (const auto& control : controlCases)
     {
-        EXPECT_TRUE (it.getItem().isEnabled);
-        EXPECT_FALSE (it.getItem().isTicked);
-        items.emplace_back (it.getItem().itemID, it.getItem().text);
+        SCOPED_TRACE (control.paramID);
+        EXPECT_EQ (openInitMenu (control.paramID).describe(), (std::vector<std::string> { "INIT" })) << "one item, enabled and not ticked";
+        EXPECT_TRUE (closeMenus());
     }
-
-    EXPECT_EQ (items, (std::vector<std::pair<int, juce::String>> { { 1, "INIT" } }));
 }
 
 TEST_F (InitAndDoubleClick, EverySevenControlsPopupClickOpensAMenuAtIt)
@@ -187,6 +212,7 @@ TEST_F (InitAndDoubleClick, InitFromARightClickResetsTheClickedControlsParameter
 
 TEST_F (InitAndDoubleClick, DoubleClickValuesFollowTheCurrentPreset)
 {
+    showEditor();
     expectDoubleClickValues (initValues);
 
     struct Step
@@ -200,10 +226,10 @@ TEST_F (InitAndDoubleClick, DoubleClickValuesFollowTheCurrentPreset)
     const PresetValues saved { "Mine", 0.123f, 0.0f, 9.5f, 0.61f, 0.05f, 0.33f, -9.0f };
 
     const Step steps[] = {
-        { "load Jiggle", [this] { editor->handlePresetMenuResult (3); }, jiggleValues },
-        { "step to Slump, Stepper", [this] { editor->stepPreset (+1); editor->stepPreset (+1); }, stepperValues },
-        { "save", [this] { moveEverything(); editor->handleSaveDialogResult (1, "Mine"); }, saved },
-        { "delete", [this] { editor->handleDeleteDialogResult (1, userFile ("Mine")); }, initValues },
+        { "load Jiggle", [this] { chooseFromPresetMenu ("Jiggle"); }, jiggleValues },
+        { "step to Slump, Stepper", [this] { pill().onNext(); pill().onNext(); }, stepperValues },
+        { "save", [this] { moveEverything(); EXPECT_TRUE (saveAs ("Mine")); }, saved },
+        { "delete", [this] { EXPECT_TRUE (answerDeleteDialog (juce::KeyPress::returnKey)); }, initValues },
     };
 
     for (const auto& s : steps)

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "StateFormat.h"
 
 #include <string>
 
@@ -6,46 +7,24 @@ using namespace brumo::test;
 
 namespace
 {
-// One line per menu item: "# NAME" for a header, "---" for a separator,
-// otherwise "ID NAME" with " [x]" when ticked and " (disabled)" when greyed.
-std::vector<std::string> describe (const juce::PopupMenu& menu)
-{
-    std::vector<std::string> lines;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (item.isSeparator)
-            lines.push_back ("---");
-        else if (item.isSectionHeader)
-            lines.push_back ("# " + item.text.toStdString());
-        else
-            lines.push_back (std::to_string (item.itemID) + " " + item.text.toStdString()
-                             + (item.isTicked ? " [x]" : "") + (item.isEnabled ? "" : " (disabled)"));
-    }
-
-    return lines;
-}
-
-// As the keyboard delivers a key to the dialog.
-bool pressKey (juce::Component& dialog, int keyCode)
-{
-    return dialog.keyPressed (juce::KeyPress (keyCode));
-}
-
-// Waits for a dismissed dialog to be deleted, which happens once its callback
-// has run.
-bool closes (juce::AlertWindow* dialog)
-{
-    const juce::Component::SafePointer<juce::AlertWindow> watched (dialog);
-    return pumpUntil ([&watched] { return watched == nullptr; });
-}
-
-class PresetBar : public EditorFixture
+// The bar in a shown editor, worked as a user works it: the pill's arrows,
+// its menu read and chosen from as a screen reader does, and the dialogs
+// typed into and answered with the keyboard.
+class PresetBarInEditor : public EditorFixture
 {
 protected:
-    void SetUp() override { openEditor(); }
+    void SetUp() override { openShownEditor(); }
+
+    void TearDown() override
+    {
+        closeMenus();
+
+        if (auto* dialog = frontDialog())
+        {
+            dialog->exitModalState (0);
+            closes (dialog);
+        }
+    }
 
     // Removes the installed factory files; the marker stays, so no later
     // editor writes them again.
@@ -55,54 +34,53 @@ protected:
             ASSERT_TRUE (f.deleteFile());
     }
 
-    juce::StringArray listedNames() const
+    // The menu as it opens now, which lists the folders afresh; closed again.
+    std::vector<std::string> menuLines()
+    {
+        const auto lines = openPresetMenu().describe();
+        EXPECT_TRUE (closeMenus());
+        return lines;
+    }
+
+    // The entries of the menu, without headers, separators and commands.
+    juce::StringArray listedNames()
     {
         juce::StringArray names;
+        bool inEntries = false;
 
-        for (const auto& f : editor->getPresetFiles())
-            names.add (f.getFileNameWithoutExtension());
+        for (const auto& line : menuLines())
+        {
+            if (line.rfind ("# ", 0) == 0)
+                inEntries = true;
+            else if (line == "---")
+                inEntries = false;
+            else if (inEntries)
+                names.add (juce::String (line).upToFirstOccurrenceOf (" [x]", false, false));
+        }
 
         return names;
     }
 
-    PresetPill& pill() { return onlyChildOfType<PresetPill> (*editor); }
-
-    // Closes whatever menus the test opened and lets their callbacks run.
-    static void closeMenus()
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (30);
-    }
+    void next() { pill().onNext(); }
+    void previous() { pill().onPrevious(); }
 };
 
-const std::vector<std::string> factoryEntries = { "1 Chuckle", "2 Jiggle", "3 Slump", "4 Stepper", "5 Wiggle" };
+const std::vector<std::string> sixFactoryEntries = { "# FACTORY", "Init [x]", "Chuckle", "Jiggle", "Slump", "Stepper", "Wiggle" };
 } // namespace
 
-TEST_F (PresetBar, MenuWithOnlyTheSixFactoryPresets)
+TEST_F (PresetBarInEditor, MenuWithOnlyTheSixFactoryPresets)
 {
-    const std::vector<std::string> expected = {
-        "# FACTORY",
-        "1 Init [x]",
-        "2 Chuckle",
-        "3 Jiggle",
-        "4 Slump",
-        "5 Stepper",
-        "6 Wiggle",
-        "---",
-        "1001 Save preset...",
-        "1002 Delete preset (disabled)",
-    };
+    auto expected = sixFactoryEntries;
+    expected.insert (expected.end(), { "---", "Save preset...", "Delete preset (disabled)" });
 
-    EXPECT_EQ (describe (editor->createPresetMenu()), expected);
-    EXPECT_EQ (editor->getNumFactoryPresets(), 6);
+    EXPECT_EQ (menuLines(), expected);
 }
 
-TEST_F (PresetBar, MenuWithOnlyUserPresets)
+TEST_F (PresetBarInEditor, MenuWithOnlyUserPresets)
 {
     removeFactoryFiles();
     ASSERT_TRUE (processor.saveUserPreset ("beta").existsAsFile());
     ASSERT_TRUE (processor.saveUserPreset ("Alpha").existsAsFile());
-    editor->refreshPresetList();
 
     // Sorted without regard to case; the current user preset is ticked and
     // may be deleted.
@@ -110,85 +88,149 @@ TEST_F (PresetBar, MenuWithOnlyUserPresets)
         "# FACTORY",
         "---",
         "# YOUR PRESETS",
-        "1 Alpha [x]",
-        "2 beta",
+        "Alpha [x]",
+        "beta",
         "---",
-        "1001 Save preset...",
-        "1002 Delete preset",
+        "Save preset...",
+        "Delete preset",
     };
 
-    EXPECT_EQ (describe (editor->createPresetMenu()), expected);
-    EXPECT_EQ (editor->getNumFactoryPresets(), 0);
+    EXPECT_EQ (menuLines(), expected);
+
+    // Stepping sees the factory entries gone too: from Alpha to beta, then
+    // round to Alpha.
+    next();
+    EXPECT_EQ (processor.getCurrentPresetName(), "beta");
+    next();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Alpha");
 }
 
-TEST_F (PresetBar, MenuWithNothingOnDiskAndArrowsThatDoNothing)
+TEST_F (PresetBarInEditor, MenuWithNothingOnDiskAndArrowsThatDoNothing)
 {
     removeFactoryFiles();
-    editor->refreshPresetList();
 
-    const std::vector<std::string> expected = { "# FACTORY", "---", "1001 Save preset...", "1002 Delete preset (disabled)" };
-    EXPECT_EQ (describe (editor->createPresetMenu()), expected);
+    const std::vector<std::string> expected = { "# FACTORY", "---", "Save preset...", "Delete preset (disabled)" };
+    EXPECT_EQ (menuLines(), expected);
 
     setPlain ("bounce", 0.9f);
-    pill().onNext();
-    pill().onPrevious();
+    next();
+    previous();
     EXPECT_EQ (processor.getCurrentPresetName(), "Init");
     EXPECT_FLOAT_EQ (plain ("bounce"), 0.9f);
 }
 
-TEST_F (PresetBar, OpeningTheMenuRebuildsTheListFromDisk)
+// The arrows step through the list as the menu last listed it; opening the
+// menu lists the folders afresh.
+TEST_F (PresetBarInEditor, OpeningTheMenuRebuildsTheListFromDisk)
 {
     ASSERT_TRUE (processor.saveUserPreset ("Hand Made").existsAsFile());
-    EXPECT_FALSE (listedNames().contains ("Hand Made"));
+    ASSERT_TRUE (userFile ("Hand Made").moveFileTo (userFile ("By Hand")));
+    ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Wiggle"), true));
 
-    pill().onShowMenu();
-    EXPECT_TRUE (listedNames().contains ("Hand Made"));
-    EXPECT_EQ (editor->getPresetFiles().size(), 7);
-    closeMenus();
+    next();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init") << "the list has not seen the file yet";
+
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Init", "Chuckle", "Jiggle", "Slump", "Stepper", "Wiggle", "By Hand" }));
+
+    ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Wiggle"), true));
+    next();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Hand Made");
+    EXPECT_FALSE (processor.isCurrentPresetFactory());
 }
 
-TEST_F (PresetBar, EntriesAreTickedByTheirLegalFileName)
+TEST_F (PresetBarInEditor, OnlyTheCurrentEntryIsTickedMatchedByItsLegalFileNameAndKind)
 {
     // "A/B: C" is stored as "AB C.brumopreset"; a user "Init" stands beside
-    // the factory one, and both carry the tick while "Init" is current.
+    // the factory one, and only the one of the current preset's kind is
+    // ticked. A project that does not say which kind its preset was (saved
+    // before the kind was recorded) counts as a factory one, and finds a
+    // user entry by its name where no factory entry has it.
     ASSERT_TRUE (processor.saveUserPreset ("A/B: C").existsAsFile());
     ASSERT_TRUE (processor.saveUserPreset ("Init").existsAsFile());
     ASSERT_TRUE (userFile ("AB C").existsAsFile());
 
     struct Case
     {
-        const char* current;
-        std::vector<std::string> ticked;
+        const char* what;
+        std::function<bool()> makeCurrent;
+        std::vector<std::string> ticked; // section, then entry
+    };
+
+    const auto restore = [this] (const char* attributes) {
+        return [this, attributes] {
+            const auto state = stateBlock (juce::String ("<BrumoState ") + attributes + "/>");
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            return true;
+        };
     };
 
     const Case cases[] = {
-        { "A/B: C", { "7 AB C [x]" } },
-        { "Init", { "1 Init [x]", "8 Init [x]" } },
-        { "Jiggle", { "3 Jiggle [x]" } },
+        { "user A/B: C", [this] { return processor.loadPresetFile (userFile ("AB C"), false); }, { "YOUR PRESETS: AB C" } },
+        { "user Init", [this] { return processor.loadPresetFile (userFile ("Init"), false); }, { "YOUR PRESETS: Init" } },
+        { "factory Init", [this] { return processor.loadPresetFile (factoryFile ("Init"), true); }, { "FACTORY: Init" } },
+        { "factory Jiggle", [this] { return processor.loadPresetFile (factoryFile ("Jiggle"), true); }, { "FACTORY: Jiggle" } },
+        { "restored user Init", restore ("presetName=\"Init\" presetIsFactory=\"0\""), { "YOUR PRESETS: Init" } },
+        { "restored Init of no kind", restore ("presetName=\"Init\""), { "FACTORY: Init" } },
+        { "restored A/B: C of no kind", restore ("presetName=\"A/B: C\""), { "YOUR PRESETS: AB C" } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.current);
-        const auto file = juce::String (c.current) == "Jiggle" ? factoryFile ("Jiggle")
-                                                               : userFile (juce::File::createLegalFileName (c.current));
-        ASSERT_TRUE (processor.loadPresetFile (file, file.isAChildOf (processor.getFactoryPresetsFolder())));
-        editor->refreshPresetList();
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.makeCurrent());
 
         std::vector<std::string> ticked;
+        std::string section;
 
-        for (const auto& line : describe (editor->createPresetMenu()))
-            if (line.find (" [x]") != std::string::npos)
-                ticked.push_back (line);
+        for (const auto& line : menuLines())
+        {
+            if (line.rfind ("# ", 0) == 0)
+                section = line.substr (2);
+            else if (const auto at = line.find (" [x]"); at != std::string::npos)
+                ticked.push_back (section + ": " + line.substr (0, at));
+        }
 
         EXPECT_EQ (ticked, c.ticked);
     }
 }
 
-TEST_F (PresetBar, ArrowsStepThroughTheListAndWrap)
+// A user preset named like a factory one is stepped from where it stands in
+// the list, not from the factory entry of that name.
+TEST_F (PresetBarInEditor, ArrowsStepFromTheCurrentEntryOfItsKind)
 {
-    auto& p = pill();
+    ASSERT_TRUE (processor.saveUserPreset ("Jiggle").existsAsFile());
+    ASSERT_TRUE (processor.saveUserPreset ("Zap").existsAsFile());
+    ASSERT_EQ (listedNames(), juce::StringArray ({ "Init", "Chuckle", "Jiggle", "Slump", "Stepper", "Wiggle", "Jiggle", "Zap" }));
 
+    struct Case
+    {
+        bool startFromFactory;
+        bool next;
+        const char* expected;
+        bool expectedIsFactory;
+    };
+
+    const Case cases[] = {
+        { false, true, "Zap", false }, // the user Jiggle is entry 6
+        { false, false, "Wiggle", true },
+        { true, true, "Slump", true }, // the factory Jiggle is entry 2
+        { true, false, "Chuckle", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << (c.startFromFactory ? "factory" : "user") << " Jiggle, " << (c.next ? "next" : "previous"));
+        const auto start = c.startFromFactory ? factoryFile ("Jiggle") : userFile ("Jiggle");
+        ASSERT_TRUE (processor.loadPresetFile (start, c.startFromFactory));
+
+        c.next ? next() : previous();
+        EXPECT_EQ (processor.getCurrentPresetName(), c.expected);
+        EXPECT_EQ (processor.isCurrentPresetFactory(), c.expectedIsFactory);
+    }
+}
+
+TEST_F (PresetBarInEditor, ArrowsStepThroughTheListAndWrap)
+{
     struct Step
     {
         bool next;
@@ -201,41 +243,41 @@ TEST_F (PresetBar, ArrowsStepThroughTheListAndWrap)
     for (const auto& s : steps)
     {
         SCOPED_TRACE (s.expected);
-        (s.next ? p.onNext : p.onPrevious)();
+        s.next ? next() : previous();
         EXPECT_EQ (processor.getCurrentPresetName(), s.expected);
         EXPECT_TRUE (processor.isCurrentPresetFactory());
-        EXPECT_EQ (p.presetName, juce::String (s.expected).toUpperCase());
+        EXPECT_EQ (pill().presetName, juce::String (s.expected).toUpperCase());
     }
 }
 
-TEST_F (PresetBar, ArrowsStartFromTheFirstEntryWhenNoneMatches)
+TEST_F (PresetBarInEditor, ArrowsStartFromTheFirstEntryWhenNoneMatches)
 {
     // A preset whose stored name matches no file name.
     ASSERT_TRUE (processor.saveUserPreset ("Other").existsAsFile());
     ASSERT_TRUE (userFile ("Other").moveFileTo (userFile ("Odd")));
     ASSERT_TRUE (processor.loadPresetFile (userFile ("Odd"), false));
     ASSERT_EQ (processor.getCurrentPresetName(), "Other");
-    editor->refreshPresetList();
+    ASSERT_TRUE (listedNames().contains ("Odd"));
 
-    pill().onNext();
+    next();
     EXPECT_EQ (processor.getCurrentPresetName(), "Chuckle"); // entry 1
 
     ASSERT_TRUE (processor.loadPresetFile (userFile ("Odd"), false));
-    pill().onPrevious();
+    previous();
     EXPECT_EQ (processor.getCurrentPresetName(), "Other") << "the last entry is the user file Odd";
     EXPECT_FALSE (processor.isCurrentPresetFactory());
 }
 
-TEST_F (PresetBar, ChoosingAnEntryLoadsIt)
+TEST_F (PresetBarInEditor, ChoosingAnEntryLoadsIt)
 {
     setPlain ("wobble", 0.1f);
 
-    editor->handlePresetMenuResult (0); // dismissed
-    editor->handlePresetMenuResult (7); // past the six entries, not a command
+    openPresetMenu();
+    ASSERT_TRUE (closeMenus()); // dismissed: nothing chosen
     EXPECT_EQ (processor.getCurrentPresetName(), "Init");
     EXPECT_FLOAT_EQ (plain ("wobble"), 0.1f);
 
-    editor->handlePresetMenuResult (3);
+    chooseFromPresetMenu ("Jiggle");
     EXPECT_EQ (processor.getCurrentPresetName(), "Jiggle");
     EXPECT_NEAR (plain ("wobble"), 0.55f, 1.0e-4);
     EXPECT_NEAR (plain ("squish"), 0.9f, 1.0e-4);
@@ -243,55 +285,46 @@ TEST_F (PresetBar, ChoosingAnEntryLoadsIt)
     EXPECT_TRUE (pill().presetUnchanged);
 }
 
-TEST_F (PresetBar, CommandIdentifiersMovePastALongList)
+// The menu's entries and its two commands answer to item identifiers of
+// their own, so a list long enough to reach the commands' usual ones keeps
+// every entry and both commands working.
+TEST_F (PresetBarInEditor, ListsOfEveryLengthKeepEveryEntryAndBothCommands)
 {
-    struct Case
-    {
-        int entries, save, remove;
-    };
+    ASSERT_TRUE (processor.saveUserPreset ("Template").existsAsFile());
+    const auto folder = processor.getUserPresetsFolder();
+    int copies = 0;
 
-    // Entries use 1 .. n; the commands keep 1001 and 1002 until n reaches them.
-    const Case cases[] = { { 0, 1001, 1002 }, { 6, 1001, 1002 }, { 1000, 1001, 1002 }, { 1001, 1002, 1003 }, { 1500, 1501, 1502 } };
-
-    for (const auto& c : cases)
+    // Entries in all: the six factory ones, Template, and the copies.
+    for (const int entries : { 7, 1000, 1001, 1002, 1007 })
     {
-        SCOPED_TRACE (c.entries);
-        EXPECT_EQ (BrumoAudioProcessorEditor::savePresetItemId (c.entries), c.save);
-        EXPECT_EQ (BrumoAudioProcessorEditor::deletePresetItemId (c.entries), c.remove);
-        EXPECT_GT (BrumoAudioProcessorEditor::savePresetItemId (c.entries), c.entries);
+        SCOPED_TRACE (entries);
+
+        for (; 7 + copies < entries; ++copies)
+            ASSERT_TRUE (userFile ("Template").copyFileTo (folder.getChildFile (juce::String::formatted ("P%04d.brumopreset", copies))));
+
+        const auto names = listedNames();
+        ASSERT_EQ (names.size(), entries);
+
+        // The last entry loads (each copy holds the preset named Template).
+        ASSERT_TRUE (processor.loadPresetFile (factoryFile ("Jiggle"), true));
+        chooseFromPresetMenu (names[entries - 1]);
+        EXPECT_EQ (processor.getCurrentPresetName(), "Template");
+        EXPECT_EQ (frontDialog(), nullptr) << "an entry opened a dialog";
+
+        for (const char* command : { "Save preset...", "Delete preset" })
+        {
+            SCOPED_TRACE (command);
+            auto* dialog = dialogFrom (command);
+            ASSERT_NE (dialog, nullptr);
+            EXPECT_EQ (dialog->getName(), juce::String (command).upToFirstOccurrenceOf ("...", false, false));
+            EXPECT_TRUE (pressKey (*dialog, juce::KeyPress::escapeKey));
+            EXPECT_TRUE (closes (dialog));
+            EXPECT_EQ (processor.getCurrentPresetName(), "Template") << "a command loaded an entry";
+        }
     }
 }
 
-TEST_F (PresetBar, AListOfOverAThousandPresetsKeepsEveryEntryAndBothCommands)
-{
-    // 1001 user files: the 1001st entry has identifier 1001 + 6.
-    const auto folder = processor.getUserPresetsFolder();
-    ASSERT_TRUE (processor.saveUserPreset ("Template").existsAsFile());
-
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE (userFile ("Template").copyFileTo (folder.getChildFile (juce::String::formatted ("P%04d.brumopreset", i))));
-
-    editor->refreshPresetList();
-    const auto n = editor->getPresetFiles().size();
-    ASSERT_EQ (n, 1007);
-
-    const auto menu = describe (editor->createPresetMenu());
-    EXPECT_EQ (menu.at (menu.size() - 2), "1008 Save preset...");
-    EXPECT_EQ (menu.at (menu.size() - 1), "1009 Delete preset");
-    EXPECT_NE (std::find (menu.begin(), menu.end(), "1001 P0994"), menu.end());
-
-    // 1001 and 1002 now load entries; the commands answer to their new ids.
-    editor->handlePresetMenuResult (1001);
-    EXPECT_EQ (processor.getCurrentPresetName(), "Template") << "P0994 holds the preset named Template";
-    EXPECT_EQ (frontDialog(), nullptr);
-
-    editor->handlePresetMenuResult (1008);
-    auto* dialog = frontDialog();
-    ASSERT_NE (dialog, nullptr);
-    EXPECT_EQ (dialog->getName(), "Save preset");
-}
-
-TEST_F (PresetBar, SaveDialogAsksForANameAndStartsFromTheCurrentUserPreset)
+TEST_F (PresetBarInEditor, SaveDialogAsksForANameAndStartsFromTheCurrentUserPreset)
 {
     struct Case
     {
@@ -310,8 +343,7 @@ TEST_F (PresetBar, SaveDialogAsksForANameAndStartsFromTheCurrentUserPreset)
             ASSERT_TRUE (processor.saveUserPreset (c.loadUser).existsAsFile());
         }
 
-        editor->handlePresetMenuResult (1001);
-        auto* dialog = frontDialog();
+        auto* dialog = dialogFrom ("Save preset...");
         ASSERT_NE (dialog, nullptr);
 
         EXPECT_EQ (dialog->getName(), "Save preset");
@@ -333,7 +365,7 @@ TEST_F (PresetBar, SaveDialogAsksForANameAndStartsFromTheCurrentUserPreset)
     }
 }
 
-TEST_F (PresetBar, ReturnInTheSaveDialogSavesAndEscapeCancels)
+TEST_F (PresetBarInEditor, ReturnInTheSaveDialogSavesAndEscapeCancels)
 {
     struct Case
     {
@@ -346,13 +378,7 @@ TEST_F (PresetBar, ReturnInTheSaveDialogSavesAndEscapeCancels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.key);
-        editor->showSaveDialog();
-        auto* dialog = frontDialog();
-        ASSERT_NE (dialog, nullptr);
-
-        dialog->getTextEditor ("name")->setText ("Typed");
-        EXPECT_TRUE (pressKey (*dialog, c.key));
-        EXPECT_TRUE (closes (dialog));
+        EXPECT_TRUE (saveAs ("Typed", c.key));
         EXPECT_EQ (userFile ("Typed").existsAsFile(), c.saves);
         EXPECT_EQ (processor.getCurrentPresetName(), c.saves ? "Typed" : "Init");
     }
@@ -361,24 +387,30 @@ TEST_F (PresetBar, ReturnInTheSaveDialogSavesAndEscapeCancels)
     EXPECT_TRUE (listedNames().contains ("Typed"));
 }
 
-TEST_F (PresetBar, SavingTrimsTheNameAndMakesItTheCurrentUserPreset)
+TEST_F (PresetBarInEditor, SavingTrimsTheNameAndMakesItTheCurrentUserPreset)
 {
     setPlain ("squish", 0.25f);
-    editor->handleSaveDialogResult (1, "  My Wob \t");
+    ASSERT_TRUE (saveAs ("  My Wob \t"));
 
     ASSERT_TRUE (userFile ("My Wob").existsAsFile());
     EXPECT_EQ (processor.getCurrentPresetName(), "My Wob");
     EXPECT_FALSE (processor.isCurrentPresetFactory());
     EXPECT_EQ (pill().presetName, "MY WOB");
     EXPECT_TRUE (pill().presetUnchanged);
+
+    // The list takes the new file in at once: stepping on from it wraps to
+    // the first entry, and back reaches it again.
+    next();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Init");
+    previous();
+    EXPECT_EQ (processor.getCurrentPresetName(), "My Wob");
+
+    const auto menu = menuLines();
+    EXPECT_NE (std::find (menu.begin(), menu.end(), "My Wob [x]"), menu.end());
+    EXPECT_EQ (menu.back(), "Delete preset");
     EXPECT_EQ (listedNames(), juce::StringArray ({ "Init", "Chuckle", "Jiggle", "Slump", "Stepper", "Wiggle", "My Wob" }));
 
-    const auto menu = describe (editor->createPresetMenu());
-    EXPECT_NE (std::find (menu.begin(), menu.end(), "7 My Wob [x]"), menu.end());
-    EXPECT_EQ (menu.back(), "1002 Delete preset");
-
-    editor->handlePresetMenuResult (1002);
-    auto* dialog = frontDialog();
+    auto* dialog = dialogFrom ("Delete preset");
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Delete preset");
     EXPECT_EQ (dialog->getDescription(), "Delete preset. Delete 'My Wob'? This can't be undone.");
@@ -396,104 +428,113 @@ TEST_F (PresetBar, SavingTrimsTheNameAndMakesItTheCurrentUserPreset)
     EXPECT_EQ (processor.getCurrentPresetName(), "My Wob");
 }
 
-TEST_F (PresetBar, SavesThatWriteNothing)
+TEST_F (PresetBarInEditor, SavesThatWriteNothing)
 {
     struct Case
     {
-        int result;
+        int key;
         const char* typed;
     };
 
-    const Case cases[] = { { 1, "" }, { 1, "  \t " }, { 0, "Cancelled" } };
+    const Case cases[] = { { juce::KeyPress::returnKey, "" }, { juce::KeyPress::returnKey, "  \t " }, { juce::KeyPress::escapeKey, "Cancelled" } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        editor->handleSaveDialogResult (c.result, c.typed);
+        EXPECT_TRUE (saveAs (c.typed, c.key));
         EXPECT_TRUE (processor.getUserPresetsFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
         EXPECT_EQ (processor.getCurrentPresetName(), "Init");
         EXPECT_TRUE (processor.isCurrentPresetFactory());
-        EXPECT_EQ (editor->getPresetFiles().size(), 6);
+        EXPECT_EQ (listedNames().size(), 6);
     }
 }
 
-TEST_F (PresetBar, SavingOverAnExistingNameReplacesIt)
+TEST_F (PresetBarInEditor, SavingOverAnExistingNameReplacesIt)
 {
     setPlain ("bounce", 0.2f);
-    editor->handleSaveDialogResult (1, "Keep");
+    ASSERT_TRUE (saveAs ("Keep"));
     setPlain ("bounce", 0.7f);
-    editor->handleSaveDialogResult (1, "Keep");
+    ASSERT_TRUE (saveAs ("Keep"));
 
     EXPECT_EQ (listedNames().size(), 7);
     EXPECT_EQ (listedNames().indexOf ("Keep"), 6);
 
     // Loading the file brings back the second save's value.
     setPlain ("bounce", 0.0f);
-    editor->loadPresetAt (6);
+    chooseFromPresetMenu ("Keep");
     EXPECT_NEAR (plain ("bounce"), 0.7f, 1.0e-4);
 }
 
-TEST_F (PresetBar, SavingUnderAFactoryNameWritesAUserPreset)
+TEST_F (PresetBarInEditor, SavingUnderAFactoryNameWritesAUserPreset)
 {
     const auto factoryText = factoryFile ("Jiggle").loadFileAsString();
     setPlain ("mix", 0.3f);
-    editor->handleSaveDialogResult (1, "Jiggle");
+    ASSERT_TRUE (saveAs ("Jiggle"));
 
     EXPECT_TRUE (userFile ("Jiggle").existsAsFile());
     EXPECT_EQ (factoryFile ("Jiggle").loadFileAsString(), factoryText);
     EXPECT_EQ (listedNames(), juce::StringArray ({ "Init", "Chuckle", "Jiggle", "Slump", "Stepper", "Wiggle", "Jiggle" }));
     EXPECT_FALSE (processor.isCurrentPresetFactory());
-    EXPECT_EQ (describe (editor->createPresetMenu()).back(), "1002 Delete preset");
+    EXPECT_EQ (menuLines().back(), "Delete preset");
 }
 
-TEST_F (PresetBar, DeletingTheCurrentUserPresetLoadsTheFirstEntry)
+TEST_F (PresetBarInEditor, DeletingTheCurrentUserPresetLoadsTheFirstEntry)
 {
-    editor->handleSaveDialogResult (1, "Doomed");
+    ASSERT_TRUE (saveAs ("Doomed"));
     setPlain ("wobble", 0.05f);
 
-    editor->showDeleteDialog();
-    auto* dialog = frontDialog();
-    ASSERT_NE (dialog, nullptr);
-    EXPECT_TRUE (pressKey (*dialog, juce::KeyPress::returnKey));
-    EXPECT_TRUE (closes (dialog));
+    EXPECT_TRUE (answerDeleteDialog (juce::KeyPress::returnKey));
     EXPECT_FALSE (userFile ("Doomed").existsAsFile());
     EXPECT_EQ (processor.getCurrentPresetName(), "Init");
     EXPECT_TRUE (processor.isCurrentPresetFactory());
     EXPECT_NEAR (plain ("wobble"), 0.6f, 1.0e-4);
     EXPECT_EQ (pill().presetName, "INIT");
+
+    // The list lets the file go at once: back from the first entry is the
+    // last factory one.
+    previous();
+    EXPECT_EQ (processor.getCurrentPresetName(), "Wiggle");
     EXPECT_FALSE (listedNames().contains ("Doomed"));
 }
 
-TEST_F (PresetBar, DeleteIsRefusedForFactoryPresetsAndMissingFiles)
+TEST_F (PresetBarInEditor, DeleteIsRefusedForFactoryPresetsAndMissingFiles)
 {
-    // A factory preset: no dialog, and nothing goes.
-    editor->handlePresetMenuResult (1002);
-    EXPECT_EQ (frontDialog(), nullptr);
+    // A factory preset: the command cannot be chosen.
+    EXPECT_EQ (menuLines().back(), "Delete preset (disabled)");
 
     // The target vanished by hand while the dialog was open: nothing happens.
-    editor->handleSaveDialogResult (1, "Gone");
+    ASSERT_TRUE (saveAs ("Gone"));
+    auto* dialog = dialogFrom ("Delete preset");
+    ASSERT_NE (dialog, nullptr);
     ASSERT_TRUE (userFile ("Gone").deleteFile());
-    editor->handleDeleteDialogResult (1, userFile ("Gone"));
+    EXPECT_TRUE (pressKey (*dialog, juce::KeyPress::returnKey));
+    EXPECT_TRUE (closes (dialog));
     EXPECT_EQ (processor.getCurrentPresetName(), "Gone");
     EXPECT_EQ (pill().presetName, "GONE");
 
-    // Cancelled, or aimed at a factory file: nothing is deleted.
-    editor->handleSaveDialogResult (1, "Kept");
-    editor->handleDeleteDialogResult (0, userFile ("Kept"));
-    editor->handleDeleteDialogResult (1, factoryFile ("Init"));
-    EXPECT_TRUE (userFile ("Kept").existsAsFile());
+    // The target is the file of the preset current when the dialog opened,
+    // whatever is current when it is answered.
+    ASSERT_TRUE (saveAs ("Kept"));
+    ASSERT_TRUE (saveAs ("Other"));
+    ASSERT_TRUE (processor.loadPresetFile (userFile ("Kept"), false));
+    dialog = dialogFrom ("Delete preset");
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (processor.loadPresetFile (userFile ("Other"), false));
+    EXPECT_TRUE (pressKey (*dialog, juce::KeyPress::returnKey));
+    EXPECT_TRUE (closes (dialog));
+    EXPECT_FALSE (userFile ("Kept").existsAsFile());
+    EXPECT_TRUE (userFile ("Other").existsAsFile());
     EXPECT_TRUE (factoryFile ("Init").existsAsFile());
-    EXPECT_EQ (processor.getCurrentPresetName(), "Kept");
 }
 
-TEST_F (PresetBar, DeletingTheLastFileOnDiskLeavesTheNameShown)
+TEST_F (PresetBarInEditor, DeletingTheLastFileOnDiskLeavesTheNameShown)
 {
     removeFactoryFiles();
-    editor->handleSaveDialogResult (1, "Lonely");
-    ASSERT_EQ (editor->getPresetFiles().size(), 1);
+    ASSERT_TRUE (saveAs ("Lonely"));
+    ASSERT_EQ (listedNames(), juce::StringArray ({ "Lonely" }));
 
-    editor->handleDeleteDialogResult (1, userFile ("Lonely"));
-    EXPECT_TRUE (editor->getPresetFiles().isEmpty());
+    EXPECT_TRUE (answerDeleteDialog (juce::KeyPress::returnKey));
+    EXPECT_TRUE (listedNames().isEmpty());
     EXPECT_EQ (processor.getCurrentPresetName(), "Lonely");
     editor->timerCallback();
     EXPECT_EQ (pill().presetName, "LONELY");

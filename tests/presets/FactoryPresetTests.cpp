@@ -134,7 +134,7 @@ TEST_F (FactoryPresets, SecondRunWritesNothing)
 
     const auto listing = PresetList::build (factory(), user(), BrumoAudioProcessor::getFactoryPresetNames());
     EXPECT_EQ (listing.numFactory, 5);
-    EXPECT_EQ (PresetList::findCurrent (listing.files, "Jiggle"), -1);
+    EXPECT_EQ (PresetList::findCurrent (listing.files, listing.numFactory, { "Jiggle", true }), -1);
 }
 
 TEST_F (FactoryPresets, EarlierMarkerAloneTriggersAFullReinstall)

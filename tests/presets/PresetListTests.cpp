@@ -104,38 +104,56 @@ TEST_F (PresetListing, MissingFoldersGiveWhatExists)
     }
 }
 
-TEST (PresetListRules, CurrentEntryIsTheFirstExactMatchOfTheLegalName)
+TEST (PresetListRules, CurrentEntryIsTheFirstExactMatchOfTheLegalNameOfItsKind)
 {
-    const auto files = filesNamed ({ "Init", "Jiggle", "BassLead", "Init" });
+    // Two factory entries, then three of the user's.
+    const auto files = filesNamed ({ "Init", "Jiggle", "BassLead", "Init", "Jiggle" });
+    constexpr int numFactory = 2;
 
     struct Case
     {
         const char* presetName;
+        bool isFactory;
         int expected;
     };
 
     const Case cases[] = {
-        { "Init", 0 },      // the factory entry comes before the user's "Init"
-        { "Bass/Lead", 2 }, // matched by its legal file name
-        { "init", -1 },     // case-sensitive
-        { "Jiggle ", -1 },  // no trimming
-        { "Nothing here", -1 },
+        { "Init", true, 0 },
+        { "Init", false, 3 }, // the user's "Init", not the factory one before it
+        { "Jiggle", false, 4 },
+        { "Jiggle", true, 1 },
+        { "Bass/Lead", false, 2 }, // matched by its legal file name
+        { "Bass/Lead", true, 2 },  // no factory entry of that name: the user's
+        { "init", true, -1 },      // case-sensitive
+        { "Jiggle ", false, -1 },  // no trimming
+        { "Nothing here", false, -1 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.presetName);
-        EXPECT_EQ (PresetList::findCurrent (files, c.presetName), c.expected);
+        SCOPED_TRACE (::testing::Message() << c.presetName << (c.isFactory ? " (factory)" : " (user)"));
+        EXPECT_EQ (PresetList::findCurrent (files, numFactory, { c.presetName, c.isFactory }), c.expected);
     }
+
+    // A user preset found among the factory entries where the user has none
+    // of that name; and a count past the list's end means every entry is a
+    // factory one.
+    const auto factoryOnly = filesNamed ({ "Init", "Jiggle" });
+    EXPECT_EQ (PresetList::findCurrent (factoryOnly, 2, { "Jiggle", false }), 1);
+    EXPECT_EQ (PresetList::findCurrent (factoryOnly, 5, { "Jiggle", true }), 1);
+    EXPECT_EQ (PresetList::findCurrent ({}, 0, { "Init", true }), -1);
 }
 
 TEST (PresetListRules, SteppingWrapsBothWays)
 {
-    const auto files = filesNamed ({ "A", "B", "C", "D" });
+    // A and B factory entries, C, D and a second B the user's.
+    const auto files = filesNamed ({ "A", "B", "C", "D", "B" });
+    constexpr int numFactory = 2;
 
     struct Case
     {
         const char* current;
+        bool isFactory;
         int delta;
         int expected;
     };
@@ -143,28 +161,29 @@ TEST (PresetListRules, SteppingWrapsBothWays)
     // target = ((current + delta) mod n + n) mod n, with entry 0 standing in
     // for a name that matches nothing.
     const Case cases[] = {
-        { "A", 1, 1 },
-        { "D", 1, 0 },
-        { "A", -1, 3 },
-        { "C", -1, 1 },
-        { "B", 5, 2 },
-        { "B", -6, 3 },
-        { "nomatch", 1, 1 },
-        { "nomatch", -1, 3 },
+        { "A", true, 1, 1 },
+        { "B", false, 1, 0 }, // from the user's B, the last entry
+        { "B", true, 1, 2 },
+        { "A", true, -1, 4 },
+        { "C", false, -1, 1 },
+        { "B", true, 6, 2 },
+        { "B", false, -7, 2 },
+        { "nomatch", false, 1, 1 },
+        { "nomatch", true, -1, 4 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.current) + " " + juce::String (c.delta));
-        EXPECT_EQ (PresetList::stepTarget (files, c.current, c.delta), c.expected);
+        SCOPED_TRACE (juce::String (c.current) + (c.isFactory ? " (factory) " : " (user) ") + juce::String (c.delta));
+        EXPECT_EQ (PresetList::stepTarget (files, numFactory, { c.current, c.isFactory }, c.delta), c.expected);
     }
 
     const auto single = filesNamed ({ "Only" });
-    EXPECT_EQ (PresetList::stepTarget (single, "Only", 1), 0);
-    EXPECT_EQ (PresetList::stepTarget (single, "Only", -1), 0);
+    EXPECT_EQ (PresetList::stepTarget (single, 1, { "Only", true }, 1), 0);
+    EXPECT_EQ (PresetList::stepTarget (single, 0, { "Only", false }, -1), 0);
 
-    EXPECT_EQ (PresetList::stepTarget ({}, "A", 1), -1);
-    EXPECT_EQ (PresetList::stepTarget ({}, "A", -1), -1);
+    EXPECT_EQ (PresetList::stepTarget ({}, 0, { "A", true }, 1), -1);
+    EXPECT_EQ (PresetList::stepTarget ({}, 0, { "A", false }, -1), -1);
 }
 
 TEST (PresetListRules, FileNameForAPresetName)

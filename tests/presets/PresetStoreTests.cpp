@@ -154,7 +154,7 @@ TEST_F (PresetStore, NamesMapToLegalFileNamesAndAreStillFoundAsCurrent)
         const auto listing = PresetList::build (processor.getFactoryPresetsFolder(),
                                                 processor.getUserPresetsFolder(),
                                                 BrumoAudioProcessor::getFactoryPresetNames());
-        const auto current = PresetList::findCurrent (listing.files, processor.getCurrentPresetName());
+        const auto current = PresetList::findCurrent (listing.files, listing.numFactory, { processor.getCurrentPresetName(), processor.isCurrentPresetFactory() });
         ASSERT_GE (current, 0);
         EXPECT_EQ (listing.files[current], file);
         EXPECT_EQ (PresetList::displayName (listing.files[current]), c.fileName);

@@ -102,9 +102,8 @@ TEST_P (EngineSafety, UnusableSampleRatesLeaveTheAudioAlone)
     }
 }
 
-// A non-finite value in one of the raw parameter values, as if one had got
-// past the parameters, for a tenth of a second; then the parameter's own
-// value again. From 50 ms after that on, the output is finite, within the
+// A non-finite value sent to one of the parameters, as a host may send it,
+// for a tenth of a second; then the parameter's own value again. From 50 ms after that on, the output is finite, within the
 // limiter and carries the signal: nothing lodged in the filters, the delay
 // line, the delay time or the phase.
 TEST_P (EngineSafety, NonFiniteValuesThatReachTheSmoothersDoNotLodge)
@@ -133,8 +132,8 @@ TEST_P (EngineSafety, NonFiniteValuesThatReachTheSmoothersDoNotLodge)
             brumo::test::applySettings (processor, s);
             processor.prepareToPlay (sampleRate, blockSize);
 
-            auto* raw = processor.apvts.getRawParameterValue (c.id);
-            const auto good = raw->load();
+            auto& parameter = *processor.apvts.getParameter (c.id);
+            const auto good = parameter.getValue();
             juce::AudioBuffer<float> buffer (2, blockSize);
             int position = 0;
 
@@ -145,12 +144,12 @@ TEST_P (EngineSafety, NonFiniteValuesThatReachTheSmoothersDoNotLodge)
                 return check (buffer);
             };
 
-            raw->store (bad);
+            parameter.setValue (bad);
 
             for (int b = 0; b < badBlocks; ++b)
                 nextBlock();
 
-            raw->store (good);
+            parameter.setValue (good);
 
             for (int b = 0; b < recoveryBlocks; ++b)
                 nextBlock();

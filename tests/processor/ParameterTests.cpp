@@ -96,6 +96,27 @@ TEST (Parameters, FloatDefaultsRangesSnappingAndText)
 
         // Typed text parses as a plain number.
         EXPECT_NEAR (range.convertFrom0to1 (p.getValueForText (c.defaultText)), c.defaultValue, 1.0e-5f);
+
+        // A host reads and types every number as the framework's own
+        // conversion for the step has it: a parameter made with the same
+        // range and no conversion of its own is the yardstick, at every
+        // length a host asks for.
+        const juce::AudioParameterFloat made (juce::ParameterID { "yardstick", 1 }, "Yardstick", range, c.defaultValue);
+        const juce::RangedAudioParameter& yardstick = made;
+
+        for (int i = 0; i <= 40; ++i)
+        {
+            const auto normalised = (float) i / 40.0f;
+
+            for (const int length : { 0, 3, 5, 100 })
+                EXPECT_EQ (p.getText (normalised, length), yardstick.getText (normalised, length)) << normalised << " at length " << length;
+
+            const auto text = yardstick.getText (normalised, 0);
+            EXPECT_FLOAT_EQ (p.getValueForText (text), yardstick.getValueForText (text)) << text;
+        }
+
+        for (const auto* typed : { "", "abc", "-1e9", "7.25 Hz", " 0.5" })
+            EXPECT_FLOAT_EQ (p.getValueForText (typed), yardstick.getValueForText (typed)) << typed;
     }
 }
 
