@@ -27,6 +27,13 @@ namespace avx2Fma
 }
 #endif
 
+#if BRUMO_HAS_SCALAR_KERNEL
+namespace scalar
+{
+    extern const Kernel kernel;
+}
+#endif
+
 namespace
 {
 #if BRUMO_HAS_AVX2_KERNEL
@@ -87,6 +94,7 @@ bool canRun (KernelPath path) noexcept
     switch (path)
     {
         case KernelPath::baseline:
+        case KernelPath::scalar:
             return true;
 
         case KernelPath::avx2Fma:
@@ -127,6 +135,13 @@ const Kernel& kernelFor (KernelPath path) noexcept
     if (path == KernelPath::avx2Fma && canRun (path))
         return avx2Fma::kernel;
 #endif
+
+#if BRUMO_HAS_SCALAR_KERNEL
+    if (path == KernelPath::scalar)
+        return scalar::kernel;
+#endif
+
+    // Without a build of its own, the scalar path is the baseline's code.
 
     return baseline::kernel;
 }
