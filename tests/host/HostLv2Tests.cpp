@@ -239,6 +239,33 @@ TEST (HostLv2State, StateRoundTripsIntoAFreshInstanceAsThePluginsDocument)
     EXPECT_EQ (pluginBlockOf (savedState (*restored)), pluginBlockOf (state));
 }
 
+// A project saved by an earlier build (with the values the test above sets)
+// restores to the same values, and the restored instance saves the same
+// document.
+TEST (HostLv2State, AProjectOfAnEarlierBuildRestoresAlike)
+{
+    juce::MemoryBlock project;
+    ASSERT_TRUE (juce::File (BRUMO_FIXTURES_DIR).getChildFile ("host-lv2-project.state").loadFileAsData (project));
+
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setStateInformation (project.getData(), (int) project.getSize());
+    runABlock (*plugin);
+
+    for (const auto& c : parameterCases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (findParameter (*plugin, c.name)->getValue(), normalised (c, c.plainSet), 1.0e-4f);
+    }
+
+    const auto saved = juce::parseXML (brumo::test::stateText (pluginBlockOf (savedState (*plugin))));
+    const auto earlier = juce::parseXML (brumo::test::stateText (pluginBlockOf (project)));
+    ASSERT_NE (saved, nullptr);
+    ASSERT_NE (earlier, nullptr);
+    EXPECT_TRUE (saved->isEquivalentTo (earlier.get(), false)) << saved->toString() << "\ninstead of\n"
+                                                               << earlier->toString();
+}
+
 // What a damaged or crafted project can hand the plug-in: no LV2 state at all,
 // states whose plug-in block is not ours, and the hostile documents and
 // mutations that the VST3 is tried with. None may crash the host, and none
