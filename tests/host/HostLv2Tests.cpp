@@ -258,12 +258,33 @@ TEST (HostLv2State, AProjectOfAnEarlierBuildRestoresAlike)
         EXPECT_NEAR (findParameter (*plugin, c.name)->getValue(), normalised (c, c.plainSet), 1.0e-4f);
     }
 
-    const auto saved = juce::parseXML (brumo::test::stateText (pluginBlockOf (savedState (*plugin))));
-    const auto earlier = juce::parseXML (brumo::test::stateText (pluginBlockOf (project)));
-    ASSERT_NE (saved, nullptr);
-    ASSERT_NE (earlier, nullptr);
-    EXPECT_TRUE (saved->isEquivalentTo (earlier.get(), false)) << saved->toString() << "\ninstead of\n"
-                                                               << earlier->toString();
+    const auto saved = brumo::test::stateText (pluginBlockOf (savedState (*plugin)));
+    const auto earlier = brumo::test::stateText (pluginBlockOf (project));
+    EXPECT_TRUE (brumo::test::holdsEarlierDocument (saved, earlier)) << saved << "\ninstead of\n"
+                                                                     << earlier;
+}
+
+// A project's state of any format version, or of none, is read as today's
+// format, and the instance then saves the current one.
+TEST (HostLv2State, ProjectsOfAnyFormatVersionAreRestored)
+{
+    for (const auto* version : brumo::test::versionsReadAsToday)
+    {
+        SCOPED_TRACE (version != nullptr ? version : "(none)");
+        auto plugin = loadLv2();
+        ASSERT_NE (plugin, nullptr);
+        auto* wobble = findParameter (*plugin, "Wobble");
+        ASSERT_NEAR (wobble->getValue(), 0.6f, 1.0e-5f);
+
+        const auto project = withPluginBlock (savedState (*plugin), brumo::test::stateBlock (brumo::test::documentWithVersion (version)));
+        plugin->setStateInformation (project.getData(), (int) project.getSize());
+        runABlock (*plugin);
+        EXPECT_NEAR (wobble->getValue(), 0.25f, 1.0e-5f);
+
+        const auto saved = juce::parseXML (brumo::test::stateText (pluginBlockOf (savedState (*plugin))));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("formatVersion"), "1");
+    }
 }
 
 // What a damaged or crafted project can hand the plug-in: no LV2 state at all,

@@ -110,10 +110,30 @@ TEST (HostState, AProjectOfAnEarlierBuildRestoresAlike)
 
     expectRestoredValues (*plugin);
 
-    const auto saved = juce::parseXML (brumo::test::stateText (withoutTrailer (componentState (*plugin))));
-    const auto earlier = juce::parseXML (brumo::test::stateText (withoutTrailer (componentStateOf (project))));
-    ASSERT_NE (saved, nullptr);
-    ASSERT_NE (earlier, nullptr);
-    EXPECT_TRUE (saved->isEquivalentTo (earlier.get(), false)) << saved->toString() << "\ninstead of\n"
-                                                               << earlier->toString();
+    const auto saved = brumo::test::stateText (withoutTrailer (componentState (*plugin)));
+    const auto earlier = brumo::test::stateText (withoutTrailer (componentStateOf (project)));
+    EXPECT_TRUE (brumo::test::holdsEarlierDocument (saved, earlier)) << saved << "\ninstead of\n"
+                                                                     << earlier;
+}
+
+// A project's state of any format version, or of none, is read as today's
+// format, and the instance then saves the current one.
+TEST (HostState, ProjectsOfAnyFormatVersionAreRestored)
+{
+    for (const auto* version : brumo::test::versionsReadAsToday)
+    {
+        SCOPED_TRACE (version != nullptr ? version : "(none)");
+        juce::String error;
+        auto plugin = loadPlugin (48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_NE (plugin->getParameters()[0]->getCurrentValueAsText(), expectedTexts[0]);
+
+        restoreComponentState (*plugin, withTrailer (brumo::test::stateBlock (brumo::test::documentWithVersion (version)), privateData (false)));
+        pumpMessages (50);
+        EXPECT_EQ (plugin->getParameters()[0]->getCurrentValueAsText(), expectedTexts[0]);
+
+        const auto saved = juce::parseXML (brumo::test::stateText (withoutTrailer (componentState (*plugin))));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("formatVersion"), "1");
+    }
 }

@@ -18,15 +18,10 @@ juce::MemoryBlock fixtureBytes (const char* name)
     return block;
 }
 
-// The two documents hold the same elements, attributes and values.
 void expectSameDocument (const juce::String& written, const juce::String& earlier)
 {
-    const auto a = juce::parseXML (written);
-    const auto b = juce::parseXML (earlier);
-    ASSERT_NE (a, nullptr) << written;
-    ASSERT_NE (b, nullptr) << earlier;
-    EXPECT_TRUE (a->isEquivalentTo (b.get(), false)) << written << "\ninstead of\n"
-                                                     << earlier;
+    EXPECT_TRUE (holdsEarlierDocument (written, earlier)) << written << "\ninstead of\n"
+                                                          << earlier;
 }
 
 // Within a few steps of float rounding: snapping to a grid of 0.0001 can
