@@ -141,8 +141,7 @@ const Kernel& kernelFor (KernelPath path) noexcept
         return scalar::kernel;
 #endif
 
-    // Without a build of its own, the scalar path is the baseline's code.
-
+    // Where the scalar path has no build of its own, the baseline is that code.
     return baseline::kernel;
 }
 } // namespace brumo::wobble
