@@ -1,24 +1,27 @@
 #include "EngineTestSupport.h"
-#include "PreviousWobbleEngine.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The wobble engine's cost per frame, for each way of computing it, over the
-// same blocks of the same signal:
+#include <chrono>
+
+// The wobble engine's cost per frame, for each build of its kernels, against
+// the tests' plain reference model run on the same blocks in the same loop:
 //   dispatched  processBlock with the kernel this CPU gets
 //   baseline    processBlock with the kernel for any CPU
-//   previous    the engine's former scalar formulation (PreviousWobbleEngine)
-//   reference   the tests' plain reference model
-// The engine benchmarks hold the parameters still; the ramps benchmarks move
-// every parameter every 512 frames, so that the smoothers never rest (for
-// processBlock that includes setting the parameters as a host would). Compare
-// variants only within one run, pinned to one core, with repetitions
-// interleaved, and read the medians:
+//   scalar      processBlock with the kernel in plain float code
+// Each iteration processes one block with the variant and the same block with
+// the reference, each timed on its own, so both see the same machine state;
+// the benchmark's time is the variant's. The engine benchmarks hold the
+// parameters still; the ramps benchmarks move every parameter every 512
+// frames, so that the smoothers never rest (for processBlock that includes
+// setting the parameters as a host would). Pin the run to one core and read
+// the medians:
 //   taskset -c 3 build/bench/BrumoEngineBench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// ns_per_frame is per frame of the block (stereo or mono); x_realtime is
-// seconds of audio per second.
+// ns_per_frame is the variant's per frame of the block (stereo or mono),
+// reference_ns_per_frame the model's, vs_reference their ratio (below 1 is
+// faster than the model); x_realtime is seconds of audio per second.
 
 namespace
 {
@@ -29,7 +32,7 @@ enum class Variant
 {
     dispatched,
     baseline,
-    previous,
+    scalar,
     reference
 };
 
@@ -73,18 +76,15 @@ public:
         {
             case Variant::dispatched:
             case Variant::baseline:
+            case Variant::scalar:
             {
                 playHead.bpm = hostTempo;
                 processor.setPlayHead (&playHead);
                 brumo::test::applySettings (processor, benchSettings());
-                const brumo::test::ScopedKernelPath path (variant == Variant::baseline ? KernelPath::baseline : brumo::wobble::fastestPath());
+                const brumo::test::ScopedKernelPath path (pathOf (variant));
                 processor.prepareToPlay (sampleRate, blockSize);
                 break;
             }
-
-            case Variant::previous:
-                previous.prepare (sampleRate, blockSize, benchSettings());
-                break;
 
             case Variant::reference:
                 model.prepare (sampleRate, benchSettings());
@@ -100,12 +100,9 @@ public:
         {
             case Variant::dispatched:
             case Variant::baseline:
+            case Variant::scalar:
                 automate (settings);
                 processor.processBlock (block, midi);
-                break;
-
-            case Variant::previous:
-                previous.process (block, settings, hostTempo);
                 break;
 
             case Variant::reference:
@@ -119,6 +116,14 @@ public:
     }
 
 private:
+    static KernelPath pathOf (Variant v)
+    {
+        if (v == Variant::baseline)
+            return KernelPath::baseline;
+
+        return v == Variant::scalar ? KernelPath::scalar : brumo::wobble::fastestPath();
+    }
+
     // What a host's automation does before a block: each parameter that
     // moved gets its new value (looked up once, not by name every time).
     void automate (const Settings& settings)
@@ -141,7 +146,6 @@ private:
     BrumoAudioProcessor processor;
     brumo::test::TempoPlayHead playHead;
     juce::MidiBuffer midi;
-    PreviousWobbleEngine previous;
     brumo::reference::WobbleModel model;
     std::array<juce::RangedAudioParameter*, 7> parameters {};
     std::array<float, 7> applied {};
@@ -209,32 +213,55 @@ void run (benchmark::State& state, Variant variant, Input input, bool ramps)
     const auto blockSize = (int) state.range (1);
     const auto numChannels = (int) state.range (2);
 
-    Engine engine (variant, sampleRate, blockSize);
+    Engine engine (variant, sampleRate, blockSize), reference (Variant::reference, sampleRate, blockSize);
 
     if (input == Input::silenceAfterBurst)
+    {
         loudBurst (engine, sampleRate, blockSize, numChannels);
+        loudBurst (reference, sampleRate, blockSize, numChannels);
+    }
 
     BlockFeeder feeder (sampleRate, blockSize, numChannels, input);
+    juce::AudioBuffer<float> referenceBlock (numChannels, blockSize);
     // While ramping, the parameters swap ends every rampMoveFrames frames,
     // whatever the block size, so the 30 ms ramps never finish and the
     // host's cost of moving them weighs the same per frame.
     constexpr int rampMoveFrames = 512;
     const Settings ends[] = { benchSettings(), movedSettings() };
     int64_t framesDone = 0;
+    double seconds = 0.0, referenceSeconds = 0.0;
+
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [] (Engine& e, juce::AudioBuffer<float>& block, const Settings& settings) {
+        const auto start = Clock::now();
+        e.process (block, settings);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double> (Clock::now() - start).count();
+    };
 
     for (auto _ : state)
     {
         auto& block = feeder.next();
-        engine.process (block, ends[ramps ? (framesDone / rampMoveFrames) % 2 : 0]);
+        referenceBlock.makeCopyOf (block, true);
+        const auto& settings = ends[ramps ? (framesDone / rampMoveFrames) % 2 : 0];
+        const auto elapsed = timed (engine, block, settings);
+        state.SetIterationTime (elapsed);
+        seconds += elapsed;
+        referenceSeconds += timed (reference, referenceBlock, settings);
         framesDone += blockSize;
-        benchmark::DoNotOptimize (block.getReadPointer (0));
-        benchmark::ClobberMemory();
     }
 
     // Seconds per frame, shown in ns; and frames per second over the rate.
     const auto frames = (double) blockSize;
     state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+
+    if (framesDone > 0 && referenceSeconds > 0.0)
+    {
+        state.counters["reference_ns_per_frame"] = referenceSeconds * 1.0e9 / (double) framesDone;
+        state.counters["vs_reference"] = seconds / referenceSeconds;
+    }
 }
 
 void engine (benchmark::State& state, Variant variant) { run (state, variant, Input::music, false); }
@@ -243,7 +270,7 @@ void silenceAfterBurst (benchmark::State& state, Variant variant) { run (state, 
 
 void everyConfiguration (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "rate", "block", "channels" });
+    b->ArgNames ({ "rate", "block", "channels" })->UseManualTime();
 
     for (const auto rate : { 44100, 48000, 96000 })
         for (const auto block : { 32, 512, 4096 })
@@ -251,9 +278,11 @@ void everyConfiguration (benchmark::internal::Benchmark* b)
                 b->Args ({ rate, block, channels });
 }
 
-void stereo48k512 (benchmark::internal::Benchmark* b)
+// Stereo at the usual rate and block, and at twice the rate in small blocks,
+// where the per-call costs weigh most.
+void stereoUsualAndSmallBlocks (benchmark::internal::Benchmark* b)
 {
-    b->ArgNames ({ "rate", "block", "channels" });
+    b->ArgNames ({ "rate", "block", "channels" })->UseManualTime();
     b->Args ({ 48000, 512, 2 });
     b->Args ({ 96000, 32, 2 });
 }
@@ -261,13 +290,10 @@ void stereo48k512 (benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE (engine, dispatched, Variant::dispatched)->Apply (everyConfiguration);
 BENCHMARK_CAPTURE (engine, baseline, Variant::baseline)->Apply (everyConfiguration);
-BENCHMARK_CAPTURE (engine, previous, Variant::previous)->Apply (everyConfiguration);
-BENCHMARK_CAPTURE (engine, reference, Variant::reference)->Apply (everyConfiguration);
+BENCHMARK_CAPTURE (engine, scalar, Variant::scalar)->Apply (everyConfiguration);
 
-BENCHMARK_CAPTURE (ramps, dispatched, Variant::dispatched)->Apply (stereo48k512);
-BENCHMARK_CAPTURE (ramps, baseline, Variant::baseline)->Apply (stereo48k512);
-BENCHMARK_CAPTURE (ramps, previous, Variant::previous)->Apply (stereo48k512);
-BENCHMARK_CAPTURE (ramps, reference, Variant::reference)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (ramps, dispatched, Variant::dispatched)->Apply (stereoUsualAndSmallBlocks);
+BENCHMARK_CAPTURE (ramps, baseline, Variant::baseline)->Apply (stereoUsualAndSmallBlocks);
+BENCHMARK_CAPTURE (ramps, scalar, Variant::scalar)->Apply (stereoUsualAndSmallBlocks);
 
-BENCHMARK_CAPTURE (silenceAfterBurst, dispatched, Variant::dispatched)->Apply (stereo48k512);
-BENCHMARK_CAPTURE (silenceAfterBurst, previous, Variant::previous)->Apply (stereo48k512);
+BENCHMARK_CAPTURE (silenceAfterBurst, dispatched, Variant::dispatched)->Apply (stereoUsualAndSmallBlocks);

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config git dpkg-dev xz-utils ca-certificates
+    build-essential cmake ninja-build pkg-config git dpkg-dev xz-utils ca-certificates clang-format
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev fontconfig fonts-dejavu-core
     zlib1g-dev libpng-dev libjpeg-dev

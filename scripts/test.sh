@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything (tests and benchmarks included) and runs every test with
-# CTest under a virtual X display, then runs the concurrency tests again under
-# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine
-# and host-level tests (with the bundle) under AddressSanitizer.
+# Checks the C++ formatting first (scripts/check-format.sh, also a CTest
+# test), then builds everything (tests and benchmarks included) and runs every
+# test with CTest under a virtual X display, then runs the concurrency tests
+# again under ThreadSanitizer, and the bad-input, preset, state, editor-lifetime,
+# engine and host-level tests (with the bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -15,6 +16,9 @@ run_ctest() {
     xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
         ctest --test-dir "$1" --output-on-failure --parallel "$JOBS"
 }
+
+# Fails before the long build when a file drifted from .clang-format.
+bash "$ROOT/scripts/check-format.sh"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${JUCE_ARG[@]}"
 cmake --build "$BUILD" --parallel "$JOBS"

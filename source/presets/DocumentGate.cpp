@@ -1,5 +1,9 @@
 #include "presets/DocumentGate.h"
 
+// A saved VST3 state is one of our documents behind a binary header and the
+// wrapper's trailer: the wrapper must read at least that much.
+static_assert (JUCE_VST3_MAX_STATE_BYTES >= 2 * DocumentGate::maxDocumentBytes);
+
 namespace DocumentGate
 {
 bool admits (const juce::String& text)

@@ -12,9 +12,13 @@
 // documents are refused here, whatever else they hold.
 namespace DocumentGate
 {
+#ifndef BRUMO_MAX_DOCUMENT_BYTES
+#error "The build defines BRUMO_MAX_DOCUMENT_BYTES, and the VST3 wrapper's state limit from it."
+#endif
+
 // The largest document taken in, in bytes: far beyond any of ours, which stay
 // under a few kilobytes, and refused before it is read or decoded.
-inline constexpr size_t maxDocumentBytes = 1024 * 1024;
+inline constexpr size_t maxDocumentBytes = BRUMO_MAX_DOCUMENT_BYTES;
 
 // The most tags ("<" characters, the declaration's included) a document may
 // hold. Every element needs one, so this bounds the parser's nesting, and so

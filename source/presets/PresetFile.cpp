@@ -161,9 +161,19 @@ std::optional<float> findStoredValue (const juce::ValueTree& tree, const juce::S
     return std::nullopt;
 }
 
+std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& tree)
+{
+    auto xml = tree.createXml();
+
+    if (xml != nullptr)
+        xml->setAttribute (formatVersionProperty, currentFormatVersion);
+
+    return xml;
+}
+
 bool write (const juce::File& target, const juce::ValueTree& tree)
 {
-    const auto xml = tree.createXml();
+    const auto xml = toXml (tree);
 
     if (xml == nullptr)
         return false;

@@ -15,6 +15,13 @@ inline constexpr const char* stateType = "BrumoState";
 inline constexpr const char* presetNameProperty = "presetName";
 inline constexpr const char* presetIsFactoryProperty = "presetIsFactory";
 
+// Root property holding the document's format version, which every document
+// written carries. Readers take a document of any version, or of none (as
+// every build before the version wrote them), as today's format: a format
+// that cannot be read so needs a root tag of its own.
+inline constexpr const char* formatVersionProperty = "formatVersion";
+inline constexpr int currentFormatVersion = 1;
+
 // Properties of each "PARAM" child.
 inline constexpr const char* idProperty = "id";
 inline constexpr const char* valueProperty = "value";
@@ -38,6 +45,9 @@ std::optional<float> toStoredValue (const juce::var& value);
 // The plain value that the first "PARAM" child with this id and a value
 // stores, if any.
 std::optional<float> findStoredValue (const juce::ValueTree& tree, const juce::String& paramID);
+
+// The tree as an XML document of the current format version.
+std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& tree);
 
 // Writes the tree as an XML document (default text format: UTF-8
 // declaration, lines wrapped at 60 characters, "\r\n" line ends). A document

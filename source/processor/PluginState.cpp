@@ -101,7 +101,7 @@ void BrumoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.setProperty (PresetFile::presetIsFactoryProperty, isCurrentPresetFactory(), nullptr);
     }
 
-    if (const auto xml = state.createXml())
+    if (const auto xml = PresetFile::toXml (state))
         copyXmlToBinary (*xml, destData);
 }
 
@@ -117,7 +117,10 @@ bool BrumoAudioProcessor::applyStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (PresetFile::stateType))
         return false;
 
+    // The version describes the document, not the live tree, whose copies
+    // are written with the current one.
     auto state = juce::ValueTree::fromXml (*xml);
+    state.removeProperty (PresetFile::formatVersionProperty, nullptr);
     const auto restored = takeRestoredValues (state, apvts);
 
     {

@@ -1,5 +1,6 @@
 #include "BrumoAudioProcessor.h"
 #include "FloatingPointGuard.h"
+#include "WobbleConstants.h"
 #include "WobbleKernel.h"
 
 #include <array>
@@ -7,35 +8,7 @@
 
 namespace
 {
-// LFO cycles per beat for the synced choices of "rate", by choice index. The
-// triplets come after "1/16", so the table is not monotonic.
-constexpr std::array<double, 7> rateMultipliers { 0.25, 0.5, 1.0, 2.0, 4.0, 3.0, 6.0 };
-constexpr int freeRateIndex = 7;    // "Free": the LFO runs at freeRate Hz
-constexpr double minSyncBpm = 20.0; // limits of the tempo used for synced rates
-constexpr double maxSyncBpm = 400.0;
-
-constexpr int minChunkSize = 64; // samples
-// A longer announced block is processed in chunks of this size, as any block
-// longer than announced is: the buffers stay small whatever a host announces.
-constexpr int largestChunkSize = 1 << 16; // samples
-constexpr double smoothingSeconds = 0.03; // ramp length of every parameter smoother
-
-constexpr double maxDelaySeconds = 0.05;
-constexpr int minDelaySamples = 64;
-constexpr int delayGuardSamples = 4;
-constexpr double restingDelaySeconds = 0.012; // delay at the LFO's centre
-constexpr double delaySwingSeconds = 0.0035;  // delay change per unit of modulation
-
-// The rates the engine runs at; at any other (zero, negative, not a number,
-// or beyond any converter) it stays unprepared and passes the audio as it
-// came. The upper end is four times the highest rate in common use, 768 kHz.
-constexpr double minSampleRate = 1000.0;    // Hz
-constexpr double maxSampleRate = 3072000.0; // Hz
-
-constexpr double maxCutoffFraction = 0.45; // of the sample rate
-constexpr double maxCutoffHz = 18000.0;
-
-constexpr int passLength = brumo::wobble::passLength;
+using namespace brumo::wobble;
 
 // The LFO at a phase in cycles: a sine that starts at 0, blended by bounce
 // into a flat-topped bump that is -1 at the ends of the cycle and +1 in its

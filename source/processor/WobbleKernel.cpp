@@ -27,6 +27,13 @@ namespace avx2Fma
 }
 #endif
 
+#if BRUMO_HAS_SCALAR_KERNEL
+namespace scalar
+{
+    extern const Kernel kernel;
+}
+#endif
+
 namespace
 {
 #if BRUMO_HAS_AVX2_KERNEL
@@ -87,6 +94,7 @@ bool canRun (KernelPath path) noexcept
     switch (path)
     {
         case KernelPath::baseline:
+        case KernelPath::scalar:
             return true;
 
         case KernelPath::avx2Fma:
@@ -128,6 +136,12 @@ const Kernel& kernelFor (KernelPath path) noexcept
         return avx2Fma::kernel;
 #endif
 
+#if BRUMO_HAS_SCALAR_KERNEL
+    if (path == KernelPath::scalar)
+        return scalar::kernel;
+#endif
+
+    // Where the scalar path has no build of its own, the baseline is that code.
     return baseline::kernel;
 }
 } // namespace brumo::wobble

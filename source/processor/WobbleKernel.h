@@ -1,10 +1,12 @@
 #pragma once
 
 // The wobble engine's inner loops, compiled once for baseline x86-64 (and any
-// other CPU) and once more for AVX2 with FMA, and picked at run time. This
-// header is all that the processor sees of them: plain state and pointers, no
-// framework types, so the kernels build without any of the framework's inline
-// code (which, built for AVX2, could end up serving callers on older CPUs).
+// other CPU) and once more for AVX2 with FMA, and picked at run time; on
+// x86-64 also in plain float code, the baseline of CPUs without SSE2, for the
+// tests to run. This header is all that the processor sees of them: plain
+// state and pointers, no framework types, so the kernels build without any of
+// the framework's inline code (which, built for AVX2, could end up serving
+// callers on older CPUs).
 
 namespace brumo::wobble
 {
@@ -59,7 +61,8 @@ struct Kernel
 enum class KernelPath
 {
     baseline, // any CPU
-    avx2Fma   // x86-64 with AVX2 and FMA, and an OS that saves their registers
+    avx2Fma,  // x86-64 with AVX2 and FMA, and an OS that saves their registers
+    scalar    // plain float code, which is the baseline where there is no SSE2; never the fastest
 };
 
 bool canRun (KernelPath) noexcept;

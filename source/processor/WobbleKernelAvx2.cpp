@@ -16,4 +16,5 @@
 #define BRUMO_KERNEL_FUSED_MULTIPLY_ADD 0
 #endif
 
+#define BRUMO_KERNEL_SCALAR 0
 #include "WobbleKernelBody.h"

@@ -4,4 +4,5 @@
 
 #define BRUMO_KERNEL_NAMESPACE baseline
 #define BRUMO_KERNEL_FUSED_MULTIPLY_ADD 0
+#define BRUMO_KERNEL_SCALAR 0
 #include "WobbleKernelBody.h"

@@ -4,7 +4,8 @@
 // built for one instruction set can never be picked by the linker for the
 // callers of another. For the same reason nothing here may call a function
 // that the framework or the standard library defines inline. With
-// BRUMO_KERNEL_FUSED_MULTIPLY_ADD set, mulAdd is one fused instruction.
+// BRUMO_KERNEL_FUSED_MULTIPLY_ADD set, mulAdd is one fused instruction; with
+// BRUMO_KERNEL_SCALAR set, no vector intrinsics are used.
 //
 // A pass first runs everything free of feedback, in short loops that the
 // compiler vectorises; then the filter and delay-time recursions in one
@@ -20,13 +21,20 @@
 #error "Define BRUMO_KERNEL_NAMESPACE before including this file."
 #endif
 
+#include "WobbleConstants.h"
 #include "WobbleKernel.h"
 
 #include <cstdint>
 #include <cstring>
 #include <math.h>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if ! defined(BRUMO_KERNEL_FUSED_MULTIPLY_ADD) || ! defined(BRUMO_KERNEL_SCALAR)
+#error "Define BRUMO_KERNEL_FUSED_MULTIPLY_ADD and BRUMO_KERNEL_SCALAR (0 or 1) before including this file."
+#endif
+
+// The scalar build is what a CPU without SSE2 runs; x86-64 builds it as well,
+// so that its branches are run by the tests there too.
+#if (defined(__SSE2__) || defined(_M_X64)) && ! BRUMO_KERNEL_SCALAR
 #include <immintrin.h>
 #define BRUMO_KERNEL_PAIRS 1 // the filter runs both channels in one register
 #else
@@ -36,21 +44,6 @@
 namespace
 {
 using namespace brumo::wobble;
-
-constexpr float delayFollow = 0.0015f; // one-pole step of the delay time, per sample
-
-constexpr float centreCutoffHz = 1264.9f;
-constexpr float cutoffSwingOctaves = 2.66f; // per unit of modulation
-constexpr float minimumQ = 0.707f;
-constexpr float squishQ = 6.0f;          // Q added at full squish
-constexpr float squishDrive = 2.5f;      // drive added at full squish
-constexpr float filterDepthScale = 1.5f; // the filter is fully in from depth 2/3 up
-
-constexpr float levelDip = 0.6f;      // level lost at full depth and the top of the LFO
-constexpr float balanceSwing = 0.45f; // left/right gain change per unit of modulation
-
-constexpr float limiterKnee = 0.9f;
-constexpr float limiterRange = 0.6f; // the output never exceeds knee + range
 
 constexpr float pi = 3.14159265358979f;
 constexpr float twoPi = 2.0f * pi;

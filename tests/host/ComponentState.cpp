@@ -8,7 +8,11 @@ juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
+    return componentStateOf (hostState);
+}
 
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
     juce::MemoryBlock state;
 
     if (const auto document = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))

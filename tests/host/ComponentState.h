@@ -13,6 +13,9 @@ namespace brumo::host
 // "IComponent" in its own "VST3PluginState" document.
 juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
 
+// The same, from what the hosting saved (a project's copy).
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState);
+
 // Hands a component state back as a host reopening a project does: to the
 // component, then to the controller.
 void restoreComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state);

@@ -239,6 +239,54 @@ TEST (HostLv2State, StateRoundTripsIntoAFreshInstanceAsThePluginsDocument)
     EXPECT_EQ (pluginBlockOf (savedState (*restored)), pluginBlockOf (state));
 }
 
+// A project saved by an earlier build (with the values the test above sets)
+// restores to the same values, and the restored instance saves the same
+// document.
+TEST (HostLv2State, AProjectOfAnEarlierBuildRestoresAlike)
+{
+    juce::MemoryBlock project;
+    ASSERT_TRUE (juce::File (BRUMO_FIXTURES_DIR).getChildFile ("host-lv2-project.state").loadFileAsData (project));
+
+    auto plugin = loadLv2();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setStateInformation (project.getData(), (int) project.getSize());
+    runABlock (*plugin);
+
+    for (const auto& c : parameterCases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_NEAR (findParameter (*plugin, c.name)->getValue(), normalised (c, c.plainSet), 1.0e-4f);
+    }
+
+    const auto saved = brumo::test::stateText (pluginBlockOf (savedState (*plugin)));
+    const auto earlier = brumo::test::stateText (pluginBlockOf (project));
+    EXPECT_TRUE (brumo::test::holdsEarlierDocument (saved, earlier)) << saved << "\ninstead of\n"
+                                                                     << earlier;
+}
+
+// A project's state of any format version, or of none, is read as today's
+// format, and the instance then saves the current one.
+TEST (HostLv2State, ProjectsOfAnyFormatVersionAreRestored)
+{
+    for (const auto* version : brumo::test::versionsReadAsToday)
+    {
+        SCOPED_TRACE (version != nullptr ? version : "(none)");
+        auto plugin = loadLv2();
+        ASSERT_NE (plugin, nullptr);
+        auto* wobble = findParameter (*plugin, "Wobble");
+        ASSERT_NEAR (wobble->getValue(), 0.6f, 1.0e-5f);
+
+        const auto project = withPluginBlock (savedState (*plugin), brumo::test::stateBlock (brumo::test::documentWithVersion (version)));
+        plugin->setStateInformation (project.getData(), (int) project.getSize());
+        runABlock (*plugin);
+        EXPECT_NEAR (wobble->getValue(), 0.25f, 1.0e-5f);
+
+        const auto saved = juce::parseXML (brumo::test::stateText (pluginBlockOf (savedState (*plugin))));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("formatVersion"), "1");
+    }
+}
+
 // What a damaged or crafted project can hand the plug-in: no LV2 state at all,
 // states whose plug-in block is not ours, and the hostile documents and
 // mutations that the VST3 is tried with. None may crash the host, and none

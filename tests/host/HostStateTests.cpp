@@ -1,4 +1,6 @@
+#include "ComponentState.h"
 #include "HostedPlugin.h"
+#include "StateFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,18 @@ constexpr float hostValues[] = { 0.25f, 6.0f / 7.0f, 0.5f, 0.125f, 0.75f, 0.5f, 
 const float restoredValues[] = { 0.25f, 6.0f / 7.0f, (float) std::sqrt ((3.08 - 0.1) / 11.9), 0.125f, 0.75f, 0.5f, 0.5f };
 constexpr const char* expectedTexts[] = { "0.2500", "1/16T", "3.08", "0.1250", "0.7500", "0.5000", "-6.0" };
 constexpr int numPluginParameters = 7; // the wrapper's bypass follows them
+
+void expectRestoredValues (juce::AudioPluginInstance& plugin)
+{
+    const auto& params = plugin.getParameters();
+
+    for (int i = 0; i < numPluginParameters; ++i)
+    {
+        SCOPED_TRACE (params[i]->getName (100));
+        EXPECT_NEAR (params[i]->getValue(), restoredValues[i], 1.0e-5f);
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), expectedTexts[i]);
+    }
+}
 } // namespace
 
 TEST (HostState, StateRoundTripsThroughTheModule)
@@ -48,14 +62,7 @@ TEST (HostState, StateRoundTripsThroughTheModule)
     restored->setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (50);
 
-    const auto& params = restored->getParameters();
-
-    for (int i = 0; i < numPluginParameters; ++i)
-    {
-        SCOPED_TRACE (params[i]->getName (100));
-        EXPECT_NEAR (params[i]->getValue(), restoredValues[i], 1.0e-5f);
-        EXPECT_EQ (params[i]->getCurrentValueAsText(), expectedTexts[i]);
-    }
+    expectRestoredValues (*restored);
 
     // What the restored instance saves is the same state again.
     juce::MemoryBlock again;
@@ -85,4 +92,48 @@ TEST (HostState, GarbageStateLeavesTheInstanceAsItWas)
     juce::MemoryBlock after;
     plugin->getStateInformation (after);
     EXPECT_EQ (after, before);
+}
+
+// A project saved by an earlier build (with the values above) restores to
+// the same values, and the restored instance saves the same document.
+TEST (HostState, AProjectOfAnEarlierBuildRestoresAlike)
+{
+    juce::MemoryBlock project;
+    ASSERT_TRUE (juce::File (BRUMO_FIXTURES_DIR).getChildFile ("host-vst3-project.state").loadFileAsData (project));
+
+    juce::String error;
+    auto plugin = loadPlugin (48000.0, 512, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    plugin->setStateInformation (project.getData(), (int) project.getSize());
+    pumpMessages (50);
+
+    expectRestoredValues (*plugin);
+
+    const auto saved = brumo::test::stateText (withoutTrailer (componentState (*plugin)));
+    const auto earlier = brumo::test::stateText (withoutTrailer (componentStateOf (project)));
+    EXPECT_TRUE (brumo::test::holdsEarlierDocument (saved, earlier)) << saved << "\ninstead of\n"
+                                                                     << earlier;
+}
+
+// A project's state of any format version, or of none, is read as today's
+// format, and the instance then saves the current one.
+TEST (HostState, ProjectsOfAnyFormatVersionAreRestored)
+{
+    for (const auto* version : brumo::test::versionsReadAsToday)
+    {
+        SCOPED_TRACE (version != nullptr ? version : "(none)");
+        juce::String error;
+        auto plugin = loadPlugin (48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_NE (plugin->getParameters()[0]->getCurrentValueAsText(), expectedTexts[0]);
+
+        restoreComponentState (*plugin, withTrailer (brumo::test::stateBlock (brumo::test::documentWithVersion (version)), privateData (false)));
+        pumpMessages (50);
+        EXPECT_EQ (plugin->getParameters()[0]->getCurrentValueAsText(), expectedTexts[0]);
+
+        const auto saved = juce::parseXML (brumo::test::stateText (withoutTrailer (componentState (*plugin))));
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("formatVersion"), "1");
+    }
 }

@@ -63,7 +63,7 @@ TEST (HostStream, AStateReadInPiecesIsRestoredWhole)
 
 TEST (HostStream, AStateBeyondTheLimitIsRefusedUnread)
 {
-    constexpr Steinberg::int64 limit = 2 * 1024 * 1024; // JUCE_VST3_MAX_STATE_BYTES of the build
+    constexpr Steinberg::int64 limit = BRUMO_MAX_VST3_STATE_BYTES; // the wrapper's, as the build sets it
 
     // The plug-in's own state first, then megabytes that it would ignore:
     // only the limit can refuse this.
@@ -83,5 +83,32 @@ TEST (HostStream, AStateBeyondTheLimitIsRefusedUnread)
         EXPECT_NE (setComponentState (*plugin, stream), Steinberg::kResultTrue);
         EXPECT_EQ (storedWobble (*plugin), before);
         EXPECT_LE (stream.handedOut, limit + 4096) << "read no further than the limit";
+    }
+}
+
+// The largest document the plug-in takes in, as a project holds it (behind a
+// binary header and the wrapper's trailer), is within the wrapper's limit.
+TEST (HostStream, TheLargestDocumentThePluginReadsPassesTheWrapper)
+{
+    const auto ours = brumo::test::stateText (withoutTrailer (stateWithWobbleAtAQuarter()));
+    const juce::String closing ("</BrumoState>");
+    ASSERT_TRUE (ours.trimEnd().endsWith (closing)) << ours;
+
+    const auto spaces = (int) BRUMO_MAX_DOCUMENT_BYTES - (int) ours.getNumBytesAsUTF8();
+    ASSERT_GT (spaces, 0);
+    const auto largest = ours.upToLastOccurrenceOf (closing, false, false) + juce::String::repeatedString (" ", spaces) + ours.fromLastOccurrenceOf (closing, true, false);
+    ASSERT_EQ (largest.getNumBytesAsUTF8(), (size_t) BRUMO_MAX_DOCUMENT_BYTES);
+    const auto state = withTrailer (brumo::test::stateBlock (largest), privateData (false));
+
+    for (const auto sized : { true, false })
+    {
+        SCOPED_TRACE (sized ? "a stream that reports its size" : "a stream that does not");
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_NE (storedWobble (*plugin), 0.25);
+
+        HostStream stream (state, 1 << 20, sized);
+        EXPECT_EQ (setComponentState (*plugin, stream), Steinberg::kResultTrue);
+        EXPECT_EQ (storedWobble (*plugin), 0.25);
     }
 }

@@ -66,6 +66,7 @@ TEST_F (PluginState, DefaultsAreSavedAsTheInitFactoryPreset)
     EXPECT_TRUE (document->hasTagName ("BrumoState"));
     EXPECT_EQ (document->getStringAttribute ("presetName"), "Init");
     EXPECT_EQ (document->getStringAttribute ("presetIsFactory"), "1");
+    EXPECT_EQ (document->getStringAttribute ("formatVersion"), "1");
 
     const auto stored = storedValues (*document);
     ASSERT_EQ (stored.size(), 7u);

@@ -67,9 +67,10 @@ TEST_F (PresetStore, SaveWritesTheParameterTreeAsXmlText)
     ASSERT_NE (document, nullptr);
 
     EXPECT_TRUE (document->hasTagName ("BrumoState"));
-    ASSERT_EQ (document->getNumAttributes(), 2);
+    ASSERT_EQ (document->getNumAttributes(), 3);
     EXPECT_EQ (document->getStringAttribute ("presetName"), "My Wobble");
     EXPECT_EQ (document->getStringAttribute ("presetIsFactory"), "0");
+    EXPECT_EQ (document->getStringAttribute ("formatVersion"), "1");
 
     ASSERT_EQ (document->getNumChildElements(), 7);
     const auto stored = storedValues (*document);
@@ -92,6 +93,7 @@ TEST_F (PresetStore, SaveWritesTheParameterTreeAsXmlText)
     juce::XmlElement expected ("BrumoState");
     expected.setAttribute ("presetName", "My Wobble");
     expected.setAttribute ("presetIsFactory", "0");
+    expected.setAttribute ("formatVersion", "1");
 
     for (const auto* child : document->getChildIterator())
     {

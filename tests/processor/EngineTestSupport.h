@@ -13,12 +13,22 @@
 
 namespace brumo::test
 {
-// Both builds of the engine's inner loops, each run by name in the tests.
-inline constexpr wobble::KernelPath kernelPaths[] = { wobble::KernelPath::baseline, wobble::KernelPath::avx2Fma };
+// Every build of the engine's inner loops, each run by name in the tests.
+inline constexpr wobble::KernelPath kernelPaths[] = { wobble::KernelPath::baseline, wobble::KernelPath::avx2Fma, wobble::KernelPath::scalar };
 
 inline const char* nameOf (wobble::KernelPath path)
 {
-    return path == wobble::KernelPath::baseline ? "Baseline" : "Avx2Fma";
+    switch (path)
+    {
+        case wobble::KernelPath::baseline:
+            return "Baseline";
+        case wobble::KernelPath::avx2Fma:
+            return "Avx2Fma";
+        case wobble::KernelPath::scalar:
+            return "Scalar";
+    }
+
+    return "Unknown";
 }
 
 } // namespace brumo::test

@@ -145,17 +145,16 @@ TEST (Parameters, FreeRateIsSkewedBySquareRoot)
         float normalised, hz;
     };
 
-    // v = 0.1 + 11.9 * n^2, snapped to 0.01 Hz.
+    // v = 0.1 + 11.9 * n^2 by hand, before the 0.01 Hz grid.
     const Case cases[] = { { 0.0f, 0.1f }, { 0.5f, 3.075f }, { 1.0f, 12.0f }, { 0.25f, 0.84375f } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.normalised);
-        const float expected = 0.1f + 11.9f * c.normalised * c.normalised;
-        EXPECT_NEAR (expected, c.hz, 1.0e-5f);
+        EXPECT_NEAR (freeRate.getNormalisableRange().convertFrom0to1 (c.normalised), c.hz, 1.0e-5f);
         // Snapping to 0.01 Hz moves the value by at most half a step (3.075 is a tie).
         const float actual = freeRate.convertFrom0to1 (c.normalised);
-        EXPECT_NEAR (actual, expected, 0.005f + 1.0e-5f);
+        EXPECT_NEAR (actual, c.hz, 0.005f + 1.0e-5f);
         EXPECT_NEAR ((actual - 0.1f) * 100.0f, std::round ((actual - 0.1f) * 100.0f), 1.0e-3f);
     }
 

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-// The choice between the engine's two builds of its inner loops, and what the
+// The choice between the engine's builds of its inner loops, and what the
 // kernels promise beyond the reference comparison: the LFO's phase steps
-// exactly as repeated addition in double precision.
+// exactly as repeated addition in double precision, and the baseline's paired
+// channels round as the plain float code does.
 
 namespace
 {
@@ -41,6 +42,7 @@ TEST (WobbleKernelChoice, FastPathExactlyWhereTheSystemReportsAvx2AndFma)
     ASSERT_FALSE (flags.empty());
 
     EXPECT_TRUE (brumo::wobble::canRun (KernelPath::baseline));
+    EXPECT_TRUE (brumo::wobble::canRun (KernelPath::scalar));
     EXPECT_EQ (brumo::wobble::canRun (KernelPath::avx2Fma), hasFlag (flags, "avx2") && hasFlag (flags, "fma"));
     EXPECT_EQ (brumo::wobble::fastestPath(), brumo::wobble::canRun (KernelPath::avx2Fma) ? KernelPath::avx2Fma : KernelPath::baseline);
 }
@@ -58,6 +60,11 @@ TEST (WobbleKernelChoice, AChosenPathHoldsUntilTheFastestIsAskedForAgain)
         EXPECT_EQ (brumo::wobble::selectedPath(), brumo::wobble::fastestPath());
     }
 
+    {
+        const brumo::test::ScopedKernelPath scalar (KernelPath::scalar);
+        EXPECT_EQ (brumo::wobble::selectedPath(), KernelPath::scalar);
+    }
+
     EXPECT_EQ (brumo::wobble::selectedPath(), brumo::wobble::fastestPath());
     EXPECT_NE (brumo::wobble::kernelFor (KernelPath::baseline).wetPass, nullptr);
 
@@ -65,6 +72,12 @@ TEST (WobbleKernelChoice, AChosenPathHoldsUntilTheFastestIsAskedForAgain)
     {
         EXPECT_NE (brumo::wobble::kernelFor (KernelPath::avx2Fma).wetPass, brumo::wobble::kernelFor (KernelPath::baseline).wetPass);
     }
+
+#if BRUMO_HAS_SCALAR_KERNEL
+    // A build of its own, so the tests that run the scalar path run its code.
+    EXPECT_NE (brumo::wobble::kernelFor (KernelPath::scalar).wetPass, brumo::wobble::kernelFor (KernelPath::baseline).wetPass);
+    EXPECT_NE (brumo::wobble::kernelFor (KernelPath::scalar).outputPass, brumo::wobble::kernelFor (KernelPath::baseline).outputPass);
+#endif
 }
 
 uint64_t bitsOf (double value)
@@ -235,6 +248,108 @@ TEST_P (KernelState, AnUnsoundStateIsMadeSoundAndEveryReadStaysInTheLine)
                 EXPECT_TRUE (std::all_of (wetLeft.begin(), wetLeft.end(), [] (float v) { return std::isfinite (v); }));
                 EXPECT_TRUE (std::all_of (wetRight.begin(), wetRight.end(), [] (float v) { return std::isfinite (v); }));
             }
+        }
+    }
+}
+
+uint32_t bitsOf (float value)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+// The baseline build runs the filter and the delay reads of both channels in
+// one SSE2 register, lane for lane as the scalar build's plain float code
+// does, and fuses nothing: the two must agree bit for bit, in the wet signal,
+// the state, the delay line and the output.
+TEST (WobbleKernelBuilds, PairedChannelsRoundAsThePlainFloatCodeDoes)
+{
+    const auto& scalar = brumo::wobble::kernelFor (KernelPath::scalar);
+    const auto& baseline = brumo::wobble::kernelFor (KernelPath::baseline);
+
+    if (scalar.wetPass == baseline.wetPass)
+        GTEST_SKIP() << "the baseline build is the scalar code here";
+
+    struct Case
+    {
+        const char* name;
+        float depth, squish, bounce, inputLevel, mix, gain;
+        bool mono;
+    };
+
+    // Loud enough inputs and gains drive the saturation and the limiter.
+    const Case cases[] = {
+        { "moderate stereo", 0.6f, 0.4f, 0.35f, 0.8f, 1.0f, 1.0f, false },
+        { "full depth and squish, limited", 1.0f, 1.0f, 0.0f, 3.0f, 0.7f, 2.5f, false },
+        { "no depth, all bounce", 0.0f, 0.2f, 1.0f, 0.5f, 0.5f, 0.8f, false },
+        { "mono, limited", 0.9f, 0.7f, 0.5f, 2.0f, 1.0f, 3.0f, true },
+    };
+
+    constexpr int delayLength = 2404; // 48 kHz
+    constexpr int n = brumo::wobble::passLength;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        struct Run
+        {
+            const brumo::wobble::Kernel& kernel;
+            std::vector<float> delayLeft = std::vector<float> (delayLength + 1), delayRight = std::vector<float> (delayLength + 1);
+            std::vector<float> left = std::vector<float> (n), right = std::vector<float> (n), wetLeft = std::vector<float> (n), wetRight = std::vector<float> (n);
+            brumo::wobble::RecursionState state { 0.1, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 };
+        };
+
+        Run runs[] = { { scalar }, { baseline } };
+        std::vector<float> depth (n), squish (n), bounce (n), mix (n, c.mix), gain (n, c.gain);
+        juce::Random random (7);
+
+        for (int pass = 0; pass < 40; ++pass)
+        {
+            SCOPED_TRACE (pass);
+
+            // Slowly moving parameters and a fresh stretch of signal, the same for both.
+            for (int j = 0; j < n; ++j)
+            {
+                const auto t = (float) (pass * n + j);
+                const auto wave = 0.5f + 0.5f * std::sin (0.0007f * t);
+                depth[(size_t) j] = c.depth * wave;
+                squish[(size_t) j] = c.squish * wave;
+                bounce[(size_t) j] = c.bounce * (1.0f - wave);
+            }
+
+            std::vector<float> inLeft (n), inRight (n);
+
+            for (int j = 0; j < n; ++j)
+            {
+                inLeft[(size_t) j] = c.inputLevel * (std::sin (0.031f * (float) (pass * n + j)) + 0.2f * (random.nextFloat() - 0.5f));
+                inRight[(size_t) j] = c.mono ? inLeft[(size_t) j] : c.inputLevel * std::sin (0.017f * (float) (pass * n + j));
+            }
+
+            for (auto& r : runs)
+            {
+                const brumo::wobble::ChunkSettings settings { 4.0 / 48000.0, 576.0f, 168.0f, 18000.0f, 48000.0f, r.delayLeft.data(), r.delayRight.data(), delayLength };
+                r.left = inLeft;
+                r.right = inRight;
+                r.kernel.wetPass (r.state, settings, { depth.data(), squish.data(), bounce.data() }, r.left.data(), r.right.data(), r.wetLeft.data(), r.wetRight.data(), n);
+                r.kernel.outputPass (r.wetLeft.data(), r.wetRight.data(), r.left.data(), c.mono ? nullptr : r.right.data(), mix.data(), gain.data(), n);
+            }
+
+            const auto& a = runs[0];
+            const auto& b = runs[1];
+            const auto sameBits = [] (const std::vector<float>& x, const std::vector<float>& y) {
+                return std::equal (x.begin(), x.end(), y.begin(), y.end(), [] (float p, float q) { return bitsOf (p) == bitsOf (q); });
+            };
+
+            ASSERT_TRUE (sameBits (a.left, b.left));
+            ASSERT_TRUE (sameBits (a.right, b.right));
+            ASSERT_TRUE (sameBits (a.delayLeft, b.delayLeft));
+            ASSERT_TRUE (sameBits (a.delayRight, b.delayRight));
+            ASSERT_TRUE (sameBits ({ a.state.filterS1Left, a.state.filterS2Left, a.state.filterS1Right, a.state.filterS2Right, a.state.smoothedDelay },
+                                   { b.state.filterS1Left, b.state.filterS2Left, b.state.filterS1Right, b.state.filterS2Right, b.state.smoothedDelay }));
+            ASSERT_EQ (a.state.delayWriteIndex, b.state.delayWriteIndex);
+            ASSERT_EQ (bitsOf (a.state.phase), bitsOf (b.state.phase));
         }
     }
 }

@@ -24,6 +24,36 @@ inline juce::MemoryBlock stateBlock (const juce::String& xmlText)
     return block;
 }
 
+// True when a document written now holds what one of an earlier build held,
+// with the current format version besides, which earlier builds did not write.
+inline bool holdsEarlierDocument (const juce::String& written, const juce::String& earlier)
+{
+    const auto now = juce::parseXML (written);
+    const auto before = juce::parseXML (earlier);
+
+    if (now == nullptr || before == nullptr || now->getStringAttribute ("formatVersion") != "1")
+        return false;
+
+    now->removeAttribute ("formatVersion");
+    return now->isEquivalentTo (before.get(), false);
+}
+
+// A document of the plug-in's with only wobble set, at 0.25, and a root
+// "formatVersion" of this text when one is given.
+inline juce::String documentWithVersion (const char* version)
+{
+    juce::String root ("<BrumoState presetName=\"Init\" presetIsFactory=\"1\"");
+
+    if (version != nullptr)
+        root << " formatVersion=\"" << version << "\"";
+
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + root + "><PARAM id=\"wobble\" value=\"0.25\"/></BrumoState>";
+}
+
+// The format versions a document may carry as a host hands it over: none,
+// this one, later ones and nonsense, all read as today's format.
+inline constexpr const char* versionsReadAsToday[] = { nullptr, "1", "2", "4000000000", "0", "-3", "one", "" };
+
 // The XML text of such a block; empty when the block is not one.
 inline juce::String stateText (const juce::MemoryBlock& block)
 {
