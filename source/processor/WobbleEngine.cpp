@@ -221,7 +221,7 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
 
     // One multiplier per note value of the table's choices, then "Free". The
     // limit keeps the look-up sound whatever index the choice holds.
-    static_assert (std::size (ParameterTable::rateChoices) == rateMultipliers.size() + 1 && freeRateIndex == (int) rateMultipliers.size());
+    static_assert (std::size (ParameterTable::rateChoices) == std::size (rateMultipliers) + 1 && freeRateIndex == (int) std::size (rateMultipliers));
     const auto rateIndex = juce::jlimit (0, freeRateIndex, parameters.rate.getIndex());
     const auto chosenRateHz = rateIndex < freeRateIndex
                                   ? juce::jlimit (minSyncBpm, maxSyncBpm, hostBpm) / 60.0 * rateMultipliers[(size_t) rateIndex]
