@@ -7,6 +7,7 @@
 #include "HostStream.h"
 #include "HostedPlugin.h"
 #include "StateFormat.h"
+#include "Vst3Module.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +46,30 @@ constexpr ParameterRange parameterRanges[] = {
     { "gain", -24.0, 12.0 },
 };
 
-// The plug-in's own state text, from the component itself (the host's
-// copies of the values are only its own).
-juce::String savedText (juce::AudioPluginInstance& plugin)
+// The plug-in's own state text in a component state.
+juce::String savedText (const juce::MemoryBlock& state)
 {
-    return brumo::test::stateText (withoutTrailer (componentState (plugin)));
+    return brumo::test::stateText (withoutTrailer (state));
 }
 
-double savedValue (juce::AudioPluginInstance& plugin, const char* id)
+// From the component itself (the host's copies of the values are only its own).
+juce::String savedText (juce::AudioPluginInstance& plugin)
 {
-    if (const auto document = juce::parseXML (savedText (plugin)))
+    return savedText (componentState (plugin));
+}
+
+double savedValue (const juce::MemoryBlock& state, const char* id)
+{
+    if (const auto document = juce::parseXML (savedText (state)))
         if (const auto* param = document->getChildByAttribute ("id", id))
             return param->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN());
 
     return std::numeric_limits<double>::quiet_NaN();
+}
+
+double savedValue (juce::AudioPluginInstance& plugin, const char* id)
+{
+    return savedValue (componentState (plugin), id);
 }
 
 // Some blocks of a sine; false when any output sample is not finite.
@@ -89,6 +100,25 @@ bool holdsNoNonFiniteText (const juce::String& text)
 {
     return ! text.containsIgnoreCase ("nan") && ! text.containsIgnoreCase ("inf");
 }
+
+// Normalised values no host should send.
+struct NormalisedCase
+{
+    const char* what;
+    double normalised;
+    int expectedEnd; // -1 the present value stays, 0 the range's minimum, 1 its maximum
+};
+
+constexpr NormalisedCase normalisedCases[] = {
+    { "NaN", std::numeric_limits<double>::quiet_NaN(), -1 },
+    { "-NaN", -std::numeric_limits<double>::quiet_NaN(), -1 },
+    { "+inf", std::numeric_limits<double>::infinity(), 1 },
+    { "-inf", -std::numeric_limits<double>::infinity(), 0 },
+    { "+1e30", 1.0e30, 1 },
+    { "-1e30", -1.0e30, 0 },
+    { "1.5", 1.5, 1 },
+    { "-0.5", -0.5, 0 },
+};
 } // namespace
 
 // Each non-finite or absurd normalised value for each parameter, as JUCE's
@@ -97,30 +127,11 @@ bool holdsNoNonFiniteText (const juce::String& text)
 // process call's parameter changes.
 TEST (HostValues, NonFiniteAndHugeNormalisedValuesAreKeptOutOrLimited)
 {
-    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto inf = std::numeric_limits<float>::infinity();
-
-    struct Case
-    {
-        const char* what;
-        float normalised;
-        int expectedEnd; // -1 the present value stays, 0 the range's minimum, 1 its maximum
-    };
-
-    const Case cases[] = {
-        { "NaN", nan, -1 },
-        { "-NaN", -nan, -1 },
-        { "+inf", inf, 1 },
-        { "-inf", -inf, 0 },
-        { "+1e30", 1.0e30f, 1 },
-        { "-1e30", -1.0e30f, 0 },
-    };
-
     for (size_t p = 0; p < std::size (parameterRanges); ++p)
     {
         const auto& range = parameterRanges[p];
 
-        for (const auto& c : cases)
+        for (const auto& c : normalisedCases)
         {
             SCOPED_TRACE (juce::String (range.id) + " " + c.what);
             auto plugin = load();
@@ -136,7 +147,7 @@ TEST (HostValues, NonFiniteAndHugeNormalisedValuesAreKeptOutOrLimited)
             ASSERT_GT (present, range.min);
             ASSERT_LT (present, range.max);
 
-            parameter->setValue (c.normalised);
+            parameter->setValue ((float) c.normalised);
             const auto afterController = savedValue (*plugin, range.id);
             EXPECT_TRUE (processFinite (*plugin, 2)) << "in the blocks that carry the value";
             EXPECT_TRUE (processFinite (*plugin, 10)) << "after them";
@@ -192,10 +203,9 @@ TEST (HostValues, NonFiniteValuesInAStateAreNeverSavedAgain)
 
 namespace
 {
-// The bypass flag in the trailer of the component's state.
-bool savedBypass (juce::AudioPluginInstance& plugin)
+// The bypass flag in the trailer of a component state.
+bool savedBypass (const juce::MemoryBlock& state)
 {
-    const auto state = componentState (plugin);
     const auto pluginPart = withoutTrailer (state).getSize();
     constexpr auto fixedPart = trailerIdentifierSize + 2 * sizeof (juce::uint64);
 
@@ -206,6 +216,8 @@ bool savedBypass (juce::AudioPluginInstance& plugin)
     const auto tree = juce::ValueTree::readFromData (privateStart, state.getSize() - pluginPart - fixedPart);
     return tree.getProperty ("Bypass", false);
 }
+
+bool savedBypass (juce::AudioPluginInstance& plugin) { return savedBypass (componentState (plugin)); }
 
 // A block of the plug-in's own with every value moved from the defaults.
 juce::MemoryBlock movedState()
@@ -310,5 +322,68 @@ TEST (HostStateRefusal, ARefusedBlockLeavesTheBypassAlone)
 
         if (c.pluginPart.isEmpty() || ! c.taken)
             EXPECT_EQ (savedText (*plugin), before);
+    }
+}
+
+// The controller a host keeps beside the component, called directly as a
+// host calls it (JUCE's hosting keeps its own to itself): whatever value it
+// is sent, what it hands back is finite, a NaN leaves it where it was, all
+// else is limited to 0..1, and the processor's parameter, as its state shows
+// it, agrees.
+TEST (HostController, NormalisedValuesItHandsBackAreFiniteAndLimited)
+{
+    constexpr auto present = 0.3;
+    const auto numPlugInParameters = std::size (parameterRanges);
+
+    for (const auto& c : normalisedCases)
+    {
+        SCOPED_TRACE (c.what);
+        Vst3Module module (bundle());
+        ASSERT_TRUE (module.error().isEmpty()) << module.error();
+        auto& controller = module.controller();
+        ASSERT_EQ (controller.getParameterCount(), (Steinberg::int32) numPlugInParameters + 1) << "the plug-in's and the wrapper's bypass";
+
+        for (Steinberg::int32 index = 0; index < controller.getParameterCount(); ++index)
+        {
+            Steinberg::Vst::ParameterInfo info {};
+            ASSERT_EQ (controller.getParameterInfo (index, info), Steinberg::kResultOk);
+            const auto isBypass = (size_t) index == numPlugInParameters;
+            ASSERT_EQ ((info.flags & Steinberg::Vst::ParameterInfo::kIsBypass) != 0, isBypass);
+            const auto* id = isBypass ? "bypass" : parameterRanges[index].id;
+            SCOPED_TRACE (id);
+
+            controller.setParamNormalized (info.id, present);
+            ASSERT_EQ (controller.getParamNormalized (info.id), present);
+            const auto before = module.componentState();
+
+            if (! isBypass)
+            {
+                ASSERT_GT (savedValue (before, id), parameterRanges[index].min);
+                ASSERT_LT (savedValue (before, id), parameterRanges[index].max);
+            }
+
+            controller.setParamNormalized (info.id, c.normalised);
+            const auto handedBack = controller.getParamNormalized (info.id);
+            const auto after = module.componentState();
+            EXPECT_TRUE (std::isfinite (handedBack)) << handedBack;
+
+            if (c.expectedEnd < 0)
+            {
+                EXPECT_EQ (handedBack, present);
+                EXPECT_EQ (savedText (after), savedText (before));
+                EXPECT_EQ (savedBypass (after), savedBypass (before));
+            }
+            else
+            {
+                EXPECT_EQ (handedBack, (double) c.expectedEnd);
+
+                if (isBypass)
+                    EXPECT_EQ (savedBypass (after), c.expectedEnd == 1);
+                else
+                    EXPECT_NEAR (savedValue (after, id),
+                                 c.expectedEnd == 0 ? parameterRanges[index].min : parameterRanges[index].max,
+                                 1.0e-6);
+            }
+        }
     }
 }
