@@ -2,8 +2,9 @@
 # Checks the C++ formatting first (scripts/check-format.sh, also a CTest
 # test), then builds everything (tests and benchmarks included) and runs every
 # test with CTest under a virtual X display, then runs the concurrency tests
-# again under ThreadSanitizer, and the bad-input, preset, state, editor-lifetime,
-# engine and host-level tests (with the bundle) under AddressSanitizer.
+# and the LV2 lifetime cycles again under ThreadSanitizer, and the bad-input,
+# preset, state, editor-lifetime, engine, host-level and hostile LV2 host tests
+# and the LV2 lifetime cycles (with the bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -45,11 +46,14 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp print_suppressions=0"
-    sanitized_run thread BrumoStateStressTests
+    # The LV2 tests load the bundle built with the same sanitizer, so work
+    # that outlives an instance is a report.
+    sanitized_run thread BrumoStateStressTests BrumoLv2LifetimeTests
     # The host tests load the bundle built with the same sanitizer, so the
     # wrapper's code is checked too; the preset and state tests matter most
     # where they would crash, the state stress test where a call on the
     # message thread would outlive its instance, the engine tests where a
     # read would leave its delay line.
-    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests
+    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests \
+        BrumoLv2HostileTests BrumoLv2LifetimeTests
 fi
