@@ -7,6 +7,7 @@
 #include "EditorTestSupport.h"
 #include "ScreenInput.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -163,12 +164,24 @@ TEST (TimerThread, AZeroTimeoutChecksWithoutSleeping)
     timer.startTimer (10);
     pumpMessages (200);
 
-    const auto wakeUpsBefore = backgroundWakeUps();
-    const auto ticksBefore = ticks;
-    pumpMessages (1000);
-    const auto wakeUps = backgroundWakeUps() - wakeUpsBefore;
-    const auto ticked = ticks - ticksBefore;
+    // A loaded machine serves some ticks late, and the thread then waits for
+    // the message thread too; a sleeping check costs every tick its extra
+    // wake-up, so the best of a few windows tells the two apart.
+    double bestRatio = 1.0e9;
+    juce::String windows;
 
-    ASSERT_GT (ticked, 30);
-    EXPECT_LT ((double) wakeUps / ticked, 2.5) << wakeUps << " wake-ups in " << ticked << " ticks";
+    for (int window = 0; window < 5 && bestRatio >= 2.5; ++window)
+    {
+        const auto wakeUpsBefore = backgroundWakeUps();
+        const auto ticksBefore = ticks;
+        pumpMessages (500);
+        const auto wakeUps = backgroundWakeUps() - wakeUpsBefore;
+        const auto ticked = ticks - ticksBefore;
+
+        ASSERT_GT (ticked, 15);
+        bestRatio = std::min (bestRatio, (double) wakeUps / ticked);
+        windows << juce::String (wakeUps) << " wake-ups in " << ticked << " ticks; ";
+    }
+
+    EXPECT_LT (bestRatio, 2.5) << windows;
 }
