@@ -39,11 +39,11 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input)
     return std::unique_ptr<juce::AudioFormatReader> (FileRenderer::formats().createReaderFor (input));
 }
 
-void applyValues (BrumoAudioProcessor& processor, const FactoryPresets::Values& values)
+void applyValues (BrumoAudioProcessor& processor, const FileRenderer::Settings& settings)
 {
-    for (size_t i = 0; i < values.size(); ++i)
-        if (auto* parameter = processor.apvts.getParameter (ParameterTable::entries[i].id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[i]));
+    for (size_t i = 0; i < settings.values.size(); ++i)
+        if (auto* parameter = processor.apvts.getParameter (ParameterTable::entries[i].id); parameter != nullptr && settings.values[i].has_value())
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (*settings.values[i]));
 }
 } // namespace
 
@@ -123,7 +123,7 @@ juce::String FileRenderer::render (const juce::File& input,
     if (! processor.setBusesLayout (layout))
         return "the plug-in refused the layout of " + quoted (input);
 
-    applyValues (processor, settings.values);
+    applyValues (processor, settings);
     FixedTempoPlayHead playHead (settings.bpm);
     processor.setPlayHead (&playHead);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -183,10 +183,13 @@ juce::String FileRenderer::render (const juce::File& input,
     processor.releaseResources();
     processor.setPlayHead (nullptr);
 
-    if (! writer->flush())
-        return "cannot write " + quoted (partial) + " (is the disk full?)";
-
     writer.reset(); // completes the header and closes the file
+
+    // A header that could not be completed shows as a short file.
+    const auto sampleBytes = (juce::int64) (settings.floatingPoint ? floatBits : integerBits) / 8;
+
+    if (partial.getSize() < total * channels * sampleBytes)
+        return "cannot write " + quoted (partial) + " (is the disk full?)";
 
     // rename() replaces an existing output in one step, never leaving it half.
     if (std::rename (partial.getFullPathName().toRawUTF8(), output.getFullPathName().toRawUTF8()) != 0)

@@ -4,7 +4,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <atomic>
+#include <optional>
 #include <functional>
 
 // Renders one audio file through the processor, as a host would play it
@@ -15,10 +17,12 @@ namespace FileRenderer
 {
 struct Settings
 {
-    FactoryPresets::Values values {}; // plain, in the table's order
-    double bpm = 120.0;               // the tempo a synced rate follows
-    bool tail = false;                // also the processor's tail past the input's end
-    bool floatingPoint = false;       // 32-bit float samples, else 24-bit integers
+    // Plain values in the table's order; a parameter given none keeps the
+    // processor's own default untouched.
+    std::array<std::optional<float>, ParameterTable::count> values {};
+    double bpm = 120.0;         // the tempo a synced rate follows
+    bool tail = false;          // also the processor's tail past the input's end
+    bool floatingPoint = false; // 32-bit float samples, else 24-bit integers
 };
 
 // The formats read and written, found by the file's extension.

@@ -10,16 +10,6 @@ namespace
 {
 juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
 
-FactoryPresets::Values defaultValues()
-{
-    FactoryPresets::Values values {};
-
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = ParameterTable::entries[i].defaultValue;
-
-    return values;
-}
-
 // The values a preset file holds, as the processor takes them in.
 std::optional<FactoryPresets::Values> valuesFromFile (const juce::File& file)
 {
@@ -131,7 +121,6 @@ juce::String RenderRequest::usage()
 RenderRequest RenderRequest::parse (const juce::StringArray& arguments, const juce::File& workingFolder, juce::String& error)
 {
     RenderRequest request;
-    request.settings.values = defaultValues();
 
     juce::StringArray inputs, assignments;
     juce::String output, outputDir, preset, bpm, bits;
@@ -247,7 +236,8 @@ RenderRequest RenderRequest::parse (const juce::StringArray& arguments, const ju
         if (! values.has_value())
             return {};
 
-        request.settings.values = *values;
+        for (size_t i = 0; i < values->size(); ++i)
+            request.settings.values[i] = (*values)[i];
     }
 
     for (const auto& assignment : assignments)
