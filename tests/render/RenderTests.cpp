@@ -180,7 +180,10 @@ std::vector<FactoryPreset> installedFactoryPresets()
                             .getChildFile ("Application Support/Kestrand/Brumo/Presets/Factory");
     std::vector<FactoryPreset> presets;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.brumopreset"))
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.brumopreset");
+    files.sort();
+
+    for (const auto& file : files)
     {
         const auto xml = juce::parseXML (file);
 
@@ -330,6 +333,49 @@ Audio renderWithTheModel (const Audio& input, const brumo::reference::Settings& 
     return output;
 }
 
+// One row per render: the input's envelope in grey behind the output's,
+// per pixel column the lowest and highest sample of the first channel.
+juce::Image envelopePicture (const Audio& input, const std::vector<std::pair<juce::String, Audio>>& renders)
+{
+    constexpr int width = 640, rowHeight = 72, labelWidth = 90;
+    juce::Image image (juce::Image::RGB, width, rowHeight * (int) renders.size(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff1d1f24));
+
+    const auto drawEnvelope = [&g] (const Audio& audio, int frames, juce::Rectangle<int> area, juce::Colour colour) {
+        g.setColour (colour);
+
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto from = frames * x / area.getWidth(), to = std::max (from + 1, frames * (x + 1) / area.getWidth());
+            auto low = 0.0f, high = 0.0f;
+
+            for (int i = from; i < to && i < audio.frames(); ++i)
+            {
+                low = std::min (low, audio.at (0, i));
+                high = std::max (high, audio.at (0, i));
+            }
+
+            const auto centre = (float) area.getCentreY(), half = (float) area.getHeight() * 0.45f;
+            g.drawVerticalLine (area.getX() + x, centre - high * half, centre - low * half + 1.0f);
+        }
+    };
+
+    for (size_t row = 0; row < renders.size(); ++row)
+    {
+        const auto& [name, output] = renders[row];
+        const juce::Rectangle<int> rowArea (0, (int) row * rowHeight, width, rowHeight);
+        const auto plot = rowArea.withTrimmedLeft (labelWidth).reduced (4);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::FontOptions (14.0f));
+        g.drawText (name, rowArea.withWidth (labelWidth).reduced (6, 0), juce::Justification::centredLeft);
+        drawEnvelope (input, output.frames(), plot, juce::Colour (0xff5a5f6a));
+        drawEnvelope (output, output.frames(), plot, juce::Colour (0xffe0a030));
+    }
+
+    return image;
+}
+
 float largestDifference (const Audio& a, const Audio& b)
 {
     if (a.samples.size() != b.samples.size())
@@ -390,6 +436,7 @@ TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
         cases.push_back ({ "factory preset " + preset.name, 2, 48000.0, preset.name, preset.settings, 120.0, true, ".wav", true, true });
 
     const auto folder = scratchFolder ("same");
+    std::vector<std::pair<juce::String, Audio>> presetRenders; // for the picture
 
     for (const auto& c : cases)
     {
@@ -448,7 +495,17 @@ TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
         for (size_t i = 0; i < input.samples.size(); ++i)
             change = std::max (change, std::abs (rendered->samples[i] - input.samples[i]));
         EXPECT_GT (change, 0.05f) << "the render left the input as it was";
+
+        if (c.presetByIndex)
+            presetRenders.push_back ({ c.preset, *rendered });
     }
+
+    // What each factory preset does to the test signal, for a person to see.
+    const auto picture = brumo::host::outputFolder().getChildFile ("render-factory-presets.png");
+    const auto image = envelopePicture (testSignal (2, 48000.0, 0.2), presetRenders);
+    juce::FileOutputStream stream (picture);
+    ASSERT_TRUE (stream.setPosition (0) && stream.truncate().wasOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 
     EXPECT_FALSE (rendererHome().getChildFile (".config").exists()) << "the renderer wrote into HOME";
     folder.deleteRecursively();
