@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole set-up on a fresh Debian 12 machine: build packages, JUCE, the plug-in
 # (Release) in its three formats, and copies of Brumo.vst3 in ~/.vst3 and
-# Brumo.lv2 in ~/.lv2, where Linux hosts look. The Standalone app stays in the
-# build tree.
+# Brumo.lv2 in ~/.lv2, where Linux hosts look, and the command-line renderer
+# brumo-render in ~/.local/bin. The Standalone app stays in the build tree.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,7 +13,7 @@ bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/fetch-juce.sh"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" --target Brumo_VST3 Brumo_LV2 Brumo_Standalone --parallel "$JOBS"
+cmake --build "$BUILD" --target Brumo_VST3 Brumo_LV2 Brumo_Standalone brumo-render --parallel "$JOBS"
 
 ARTEFACTS="$BUILD/Brumo_artefacts/Release"
 
@@ -31,3 +31,12 @@ install_bundle "$ARTEFACTS/LV2/Brumo.lv2" "$HOME/.lv2"
 
 [[ -x "$ARTEFACTS/Standalone/Brumo" ]] || { echo "setup: build produced no Standalone app" >&2; exit 1; }
 echo "setup: the Standalone app is $ARTEFACTS/Standalone/Brumo"
+
+[[ -x "$ARTEFACTS/brumo-render" ]] || { echo "setup: build produced no brumo-render" >&2; exit 1; }
+mkdir -p "$HOME/.local/bin"
+install -m 755 "$ARTEFACTS/brumo-render" "$HOME/.local/bin/brumo-render"
+echo "setup: installed $HOME/.local/bin/brumo-render"
+case ":$PATH:" in
+    *":$HOME/.local/bin:"*) ;;
+    *) echo "setup: add $HOME/.local/bin to PATH to run brumo-render by name" ;;
+esac

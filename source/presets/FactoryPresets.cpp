@@ -1,3 +1,4 @@
+#include "presets/FactoryPresets.h"
 #include "processor/BrumoAudioProcessor.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetList.h"
@@ -10,8 +11,7 @@ struct FactoryPreset
 {
     const char* name;
 
-    // Plain values in the table's order, a choice's as its index.
-    std::array<float, ParameterTable::count> values;
+    FactoryPresets::Values values;
 };
 
 // Also the order of the factory part of the preset list.
@@ -39,6 +39,15 @@ juce::StringArray BrumoAudioProcessor::getFactoryPresetNames()
         names.add (preset.name);
 
     return names;
+}
+
+std::optional<FactoryPresets::Values> FactoryPresets::valuesOf (const juce::String& name)
+{
+    for (const auto& preset : factoryPresets)
+        if (name == preset.name)
+            return preset.values;
+
+    return std::nullopt;
 }
 
 void BrumoAudioProcessor::installFactoryPresets()
