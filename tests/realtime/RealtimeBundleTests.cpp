@@ -1,0 +1,313 @@
+// What a host's audio thread meets inside each built bundle: the counting
+// interposer (RealtimeInterposer.cpp, linked into this executable) records
+// every allocation, free, blocking lock, wait, sleep and file or pipe access
+// made while the thread is inside the plug-in's processing, and the module
+// that asked for it. Nothing may come from Brumo's module, whatever the host
+// does meanwhile on its message thread.
+
+#include "HostWindow.h"
+#include "HostedPlugin.h"
+#include "RealtimeInterposer.h"
+#include "TolerantXErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <thread>
+
+using namespace brumo::host;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 512;
+constexpr int blocksPerScenario = 300;
+
+// What the host does on the audio thread before each block.
+struct Scenario
+{
+    const char* name;
+    bool automateEveryParameter;
+    bool moveTransportAndBypass;
+    bool randomBlockSizes;
+    bool editorOpenAndClosing;
+};
+
+const Scenario scenarios[] = {
+    { "steady", false, false, false, false },
+    { "all seven parameters automated every block", true, false, false, false },
+    { "tempo and transport moving, bypass switched, blocks of 1 to 512", false, true, true, false },
+    { "automated, with the editor opening, closing and dragged", true, false, true, true },
+};
+
+struct FormatCase
+{
+    const char* name;
+    Format format;
+};
+
+const FormatCase formats[] = { { "VST3", Format::vst3 } };
+
+// Events of each kind, from Brumo's module and from everything else.
+struct Counts
+{
+    std::array<int, brumoRtKindCount> brumo {}, others {};
+    std::vector<BrumoRtRecord> brumoRecords;
+
+    int brumoBlocking() const
+    {
+        int total = 0;
+
+        for (int kind = 0; kind < brumoRtKindCount; ++kind)
+            if (kind != brumoRtTryLock)
+                total += brumo[(size_t) kind];
+
+        return total;
+    }
+};
+
+// The VST3 bundle's Contents/x86_64-linux/Brumo.so, or the LV2 bundle's libBrumo.so.
+bool isBrumoModule (const char* path)
+{
+    const auto name = juce::String (path).fromLastOccurrenceOf ("/", false, false);
+    return name == "Brumo.so" || name == "libBrumo.so";
+}
+
+Counts collect()
+{
+    std::vector<BrumoRtRecord> records (512);
+    const auto n = std::min (brumoRtRecords (records.data(), (int) records.size()), (int) records.size());
+    Counts counts;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& r = records[(size_t) i];
+
+        if (isBrumoModule (r.module))
+        {
+            counts.brumo[(size_t) r.kind] += r.count;
+            counts.brumoRecords.push_back (r);
+        }
+        else
+        {
+            counts.others[(size_t) r.kind] += r.count;
+        }
+    }
+
+    return counts;
+}
+
+std::string describe (const Counts& counts)
+{
+    std::string text;
+
+    for (const auto& r : counts.brumoRecords)
+        text += "  " + std::to_string (r.count) + " x " + brumoRtKindName (r.kind) + " at " + r.module + " +0x"
+                + juce::String::toHexString ((juce::int64) r.offset).toStdString() + "\n";
+
+    return text;
+}
+
+// A transport that moves: tempo and play state change as the blocks go by.
+class MovingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const auto b = block.load();
+        const auto bpm = 60.0 + (b % 97);
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 3 + b % 2, 4 });
+        info.setIsPlaying ((b / 37) % 2 == 0);
+        info.setTimeInSamples ((juce::int64) b * maxBlock);
+        info.setPpqPosition ((double) b * maxBlock / sampleRate * bpm / 60.0);
+        return info;
+    }
+
+    std::atomic<int> block { 0 };
+};
+
+// The message thread's share while audio runs: state round trips always,
+// and with the editor, its windows coming and going and knob gestures.
+void keepMessageThreadBusy (juce::AudioPluginInstance& plugin, const Scenario& scenario, const std::atomic<bool>& audioRunning)
+{
+    auto& parameters = plugin.getParameters();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+
+    for (int round = 0; audioRunning.load(); ++round)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+        if (scenario.editorOpenAndClosing)
+        {
+            if (editor == nullptr)
+            {
+                editor.reset (plugin.createEditorIfNeeded());
+
+                if (editor != nullptr)
+                    window = std::make_unique<HostWindow> (*editor);
+            }
+            else if (round % 8 == 7)
+            {
+                window.reset();
+                editor.reset();
+            }
+
+            auto* knob = parameters[round % 7];
+            knob->beginChangeGesture();
+            knob->setValueNotifyingHost ((float) (round % 10) / 10.0f);
+            knob->endChangeGesture();
+        }
+
+        pumpMessages (10);
+    }
+
+    window.reset();
+    editor.reset();
+}
+
+// Runs one scenario: the audio thread counted, the message thread busy.
+Counts run (juce::AudioPluginInstance& plugin, const Scenario& scenario)
+{
+    plugin.prepareToPlay (sampleRate, maxBlock);
+    MovingPlayHead playHead;
+    plugin.setPlayHead (&playHead);
+
+    auto& parameters = plugin.getParameters();
+    auto* bypass = plugin.getBypassParameter();
+    std::atomic<bool> audioRunning { true };
+
+    brumoRtClear();
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, maxBlock);
+        juce::MidiBuffer midi;
+        std::mt19937 random (21);
+        std::uniform_int_distribution<int> sizes (1, maxBlock);
+        double phase = 0.0;
+
+        for (int block = 0; block < blocksPerScenario; ++block)
+        {
+            playHead.block = block;
+            const auto length = scenario.randomBlockSizes ? sizes (random) : maxBlock;
+
+            if (scenario.automateEveryParameter)
+                for (int i = 0; i < 7; ++i)
+                    parameters[i]->setValue ((float) ((block * 7 + i * 3) % 100) / 100.0f);
+
+            if (scenario.moveTransportAndBypass && bypass != nullptr && block % 25 == 0)
+                bypass->setValue ((block / 25) % 2 == 0 ? 1.0f : 0.0f);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto s = (float) (0.25 * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+
+            brumoRtEnter();
+            plugin.processBlock (view, midi);
+            brumoRtLeave();
+
+            // The pace of a real-time thread, so that the message thread's work overlaps.
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        audioRunning = false;
+    });
+
+    keepMessageThreadBusy (plugin, scenario, audioRunning);
+    audio.join();
+
+    if (bypass != nullptr)
+        bypass->setValue (0.0f);
+
+    plugin.setPlayHead (nullptr);
+    plugin.releaseResources();
+    return collect();
+}
+
+class RealtimeThroughTheBundle : public ::testing::Test
+{
+protected:
+    void SetUp() override { brumo::test::installTolerantXErrorHandler(); }
+};
+} // namespace
+
+TEST_F (RealtimeThroughTheBundle, NothingFromTheModuleBlocksOrAllocates)
+{
+    for (const auto& f : formats)
+    {
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << f.name << ": " << error;
+
+        for (const auto& scenario : scenarios)
+        {
+            SCOPED_TRACE (std::string (f.name) + ", " + scenario.name);
+            const auto counts = run (*plugin, scenario);
+
+            std::cout << f.name << " | " << scenario.name << " | from Brumo's module: " << counts.brumoBlocking() << " events, "
+                      << counts.brumo[brumoRtTryLock] << " try-locks | from the host: " << counts.others[brumoRtAllocation]
+                      << " allocations, " << counts.others[brumoRtLock] << " locks\n";
+
+            EXPECT_EQ (counts.brumoBlocking(), 0) << describe (counts);
+        }
+    }
+}
+
+// The control: calls into the module on the counted thread that do allocate
+// and lock are caught, and laid at the module's door.
+TEST_F (RealtimeThroughTheBundle, ModuleEventsOnTheCountedThreadAreCaught)
+{
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE (f.name);
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (sampleRate, maxBlock);
+
+        brumoRtClear();
+        juce::MemoryBlock state;
+
+        // The host's side of this call waits for the message thread, which is
+        // this one: it serves messages meanwhile.
+        std::atomic<bool> done { false };
+        std::thread audio ([&] {
+            brumoRtEnter();
+            plugin->getStateInformation (state);
+            brumoRtLeave();
+            done = true;
+        });
+
+        while (! done.load())
+            pumpMessages (5);
+
+        audio.join();
+
+        const auto counts = collect();
+        EXPECT_GT (state.getSize(), 0u);
+        EXPECT_GT (counts.brumo[brumoRtAllocation], 0) << describe (counts);
+        EXPECT_GT (counts.brumo[brumoRtFree], 0) << describe (counts);
+        EXPECT_GT (counts.brumoBlocking(), counts.brumo[brumoRtAllocation] + counts.brumo[brumoRtFree]) << "a lock too:\n"
+                                                                                                        << describe (counts);
+
+        // Outside the counted stretch nothing is recorded.
+        brumoRtClear();
+        plugin->getStateInformation (state);
+        EXPECT_EQ (collect().brumoBlocking(), 0);
+        plugin->releaseResources();
+    }
+}
