@@ -1,17 +1,30 @@
-// The built bundle's audio path allocates nothing, as a host calls it: blocks
-// of the announced size, longer ones (which the wrapper cuts into slices) and
-// bypassed ones. The counting allocator replaces the global one for this whole
-// executable, the loaded module included; a sanitizer build brings its own,
-// so there this file is left out.
+// The built bundles' audio path allocates nothing, as a host calls it: blocks
+// of the announced size, longer ones (which the wrappers cut into slices) and
+// bypassed ones; the VST3 through JUCE's hosting, the LV2 through its entry
+// points, called as a host calls them. The counting allocator replaces the
+// global one for this whole executable, the loaded module included; a
+// sanitizer build brings its own, so there this file is left out.
 
 #if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 
 #include "AllocationCounting.h"
+#include "DirectLv2Instance.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 using namespace brumo::host;
+
+namespace
+{
+// Blocks of one length, bypassed or not, as a host sends them.
+struct BlockCase
+{
+    const char* what;
+    int blockSize;
+    bool bypassed;
+};
+} // namespace
 
 TEST (HostRealtime, ProcessingThroughTheBundleAllocatesNothing)
 {
@@ -31,14 +44,7 @@ TEST (HostRealtime, ProcessingThroughTheBundleAllocatesNothing)
         EXPECT_GT (allocations.load(), 0);
     }
 
-    struct Case
-    {
-        const char* what;
-        int blockSize;
-        bool bypassed;
-    };
-
-    const Case cases[] = {
+    const BlockCase cases[] = {
         { "the announced size", announced, false },
         { "longer than announced", 1000, false },
         { "bypassed", announced, true },
@@ -74,6 +80,43 @@ TEST (HostRealtime, ProcessingThroughTheBundleAllocatesNothing)
     }
 
     plugin->releaseResources();
+}
+
+TEST (HostRealtime, RunningTheLv2BundleAllocatesNothing)
+{
+    constexpr int announced = 64, longer = 1000;
+    DirectLv2Instance plugin (48000.0, announced, longer);
+    ASSERT_TRUE (plugin.exists());
+
+    const BlockCase cases[] = {
+        { "the announced size", announced, false },
+        { "shorter than announced", 17, false },
+        { "back to the announced size", announced, false },
+        { "longer than announced", longer, false },
+        { "bypassed", announced, true },
+        { "bypassed and longer", longer, true },
+        { "back from the bypass", longer, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        plugin.setEnabled (! c.bypassed);
+
+        for (int block = 0; block < 8; ++block)
+        {
+            plugin.fillInput (c.blockSize, 0);
+            int allocationsSeen = 0;
+
+            {
+                const CountingScope scope;
+                plugin.run (c.blockSize);
+                allocationsSeen = allocations.load();
+            }
+
+            EXPECT_EQ (allocationsSeen, 0) << "block " << block;
+        }
+    }
 }
 
 #endif
