@@ -50,7 +50,7 @@ struct FormatCase
     Format format;
 };
 
-const FormatCase formats[] = { { "VST3", Format::vst3 } };
+const FormatCase formats[] = { { "VST3", Format::vst3 }, { "LV2", Format::lv2 } };
 
 // Events of each kind, from Brumo's module and from everything else.
 struct Counts
