@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything (tests and benchmarks included) and runs every test with
-# CTest under a virtual X display, then runs the concurrency tests again under
-# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime and
-# host-level tests (with the bundle) under AddressSanitizer.
+# CTest under a virtual X display, then runs the concurrency tests (state and
+# parameter listeners) again under ThreadSanitizer, and the bad-input, preset,
+# state, editor-lifetime and host-level tests (with the bundle) under
+# AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -41,7 +42,7 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
     export ASAN_OPTIONS="detect_leaks=1 abort_on_error=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp print_suppressions=0"
-    sanitized_run thread BrumoStateStressTests
+    sanitized_run thread BrumoStateStressTests BrumoParameterListenerStressTests
     # The host tests load the bundle built with the same sanitizer, so the
     # wrapper's code is checked too; the preset and state tests matter most
     # where they would crash.
