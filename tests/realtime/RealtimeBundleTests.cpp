@@ -1,5 +1,7 @@
-// What a host's audio thread meets inside each built bundle: the counting
-// interposer (RealtimeInterposer.cpp, linked into this executable) records
+// What a host's audio thread meets inside each built bundle, hosted through
+// JUCE's VST3 and LV2 hosting here and through our own lilv host in a process
+// of its own: the counting interposer (RealtimeInterposer.cpp, linked into
+// this executable and preloaded into the lilv host) records
 // every allocation, free, blocking lock, wait, sleep and file or pipe access
 // made while the thread is inside the plug-in's processing, and the module
 // that asked for it. Nothing may come from Brumo's module, whatever the host
@@ -311,3 +313,50 @@ TEST_F (RealtimeThroughTheBundle, ModuleEventsOnTheCountedThreadAreCaught)
         plugin->releaseResources();
     }
 }
+
+#ifdef BRUMO_LILV_HOST
+// The LV2 bundle as our own lilv host (tests/lv2host) runs it, the
+// interposer preloaded into that process: 300 run() calls on its audio
+// thread while its main thread saves and restores the state.
+TEST_F (RealtimeThroughTheBundle, LilvHostRunsMeetNothingFromTheModule)
+{
+    const char* const scenarios[] = { "steady", "automated", "varied" };
+
+    for (const auto* scenario : scenarios)
+    {
+        SCOPED_TRACE (scenario);
+        juce::StringArray command { BRUMO_LILV_HOST, "realtime", bundle (Format::lv2).getFullPathName(), "48000", "512", scenario, "wobble", "rate", "freeRate", "bounce", "squish", "mix", "gain" };
+
+        ::setenv ("LD_PRELOAD", BRUMO_REALTIME_INTERPOSER, 1);
+        juce::ChildProcess host;
+        const auto started = host.start (command);
+        ::unsetenv ("LD_PRELOAD");
+        ASSERT_TRUE (started);
+
+        const auto output = host.readAllProcessOutput();
+        EXPECT_EQ (host.getExitCode(), 0u) << output;
+
+        int fromBrumo = 0, tryLocks = 0, roundTrips = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (output))
+        {
+            const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+            if (line.startsWith ("state round trips "))
+                roundTrips = fields[3].getIntValue();
+
+            if (fields[0] != "event" || ! isBrumoModule (fields[3].toRawUTF8()))
+                continue;
+
+            (fields[1] == "try-lock" ? tryLocks : fromBrumo) += fields[2].getIntValue();
+        }
+
+        std::cout << "LV2 (lilv host) | " << scenario << " | from Brumo's module: " << fromBrumo << " events, " << tryLocks << " try-locks | state round trips meanwhile: " << roundTrips << "\n";
+
+        EXPECT_EQ (fromBrumo, 0) << output;
+        EXPECT_EQ (tryLocks, 300) << "the wrapper tries the callback lock once a run, and the interposer counts it\n"
+                                  << output;
+        EXPECT_GT (roundTrips, 0);
+    }
+}
+#endif
