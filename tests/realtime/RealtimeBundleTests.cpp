@@ -50,9 +50,10 @@ struct FormatCase
 {
     const char* name;
     Format format;
+    const char* moduleFile;
 };
 
-const FormatCase formats[] = { { "VST3", Format::vst3 }, { "LV2", Format::lv2 } };
+const FormatCase formats[] = { { "VST3", Format::vst3, "Brumo.so" }, { "LV2", Format::lv2, "libBrumo.so" } };
 
 // Events of each kind, from Brumo's module and from everything else.
 struct Counts
@@ -114,6 +115,19 @@ std::string describe (const Counts& counts)
     return text;
 }
 
+// The plug-in's seven parameters, without the host's bypass (which JUCE's
+// LV2 hosting lists among them, in the order of their URIs).
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+
+    for (auto* p : plugin.getParameters())
+        if (p != plugin.getBypassParameter())
+            own.push_back (p);
+
+    return own;
+}
+
 // A transport that moves: tempo and play state change as the blocks go by.
 class MovingPlayHead final : public juce::AudioPlayHead
 {
@@ -138,7 +152,7 @@ public:
 // and with the editor, its windows coming and going and knob gestures.
 void keepMessageThreadBusy (juce::AudioPluginInstance& plugin, const Scenario& scenario, const std::atomic<bool>& audioRunning)
 {
-    auto& parameters = plugin.getParameters();
+    const auto parameters = ownParameters (plugin);
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
 
@@ -163,7 +177,7 @@ void keepMessageThreadBusy (juce::AudioPluginInstance& plugin, const Scenario& s
                 editor.reset();
             }
 
-            auto* knob = parameters[round % 7];
+            auto* knob = parameters[(size_t) round % parameters.size()];
             knob->beginChangeGesture();
             knob->setValueNotifyingHost ((float) (round % 10) / 10.0f);
             knob->endChangeGesture();
@@ -183,7 +197,8 @@ Counts run (juce::AudioPluginInstance& plugin, const Scenario& scenario)
     MovingPlayHead playHead;
     plugin.setPlayHead (&playHead);
 
-    auto& parameters = plugin.getParameters();
+    const auto parameters = ownParameters (plugin);
+    EXPECT_EQ (parameters.size(), 7u);
     auto* bypass = plugin.getBypassParameter();
     std::atomic<bool> audioRunning { true };
 
@@ -202,8 +217,8 @@ Counts run (juce::AudioPluginInstance& plugin, const Scenario& scenario)
             const auto length = scenario.randomBlockSizes ? sizes (random) : maxBlock;
 
             if (scenario.automateEveryParameter)
-                for (int i = 0; i < 7; ++i)
-                    parameters[i]->setValue ((float) ((block * 7 + i * 3) % 100) / 100.0f);
+                for (size_t i = 0; i < parameters.size(); ++i)
+                    parameters[i]->setValue ((float) ((block * 7 + (int) i * 3) % 100) / 100.0f);
 
             if (scenario.moveTransportAndBypass && bypass != nullptr && block % 25 == 0)
                 bypass->setValue ((block / 25) % 2 == 0 ? 1.0f : 0.0f);
@@ -310,6 +325,79 @@ TEST_F (RealtimeThroughTheBundle, ModuleEventsOnTheCountedThreadAreCaught)
         brumoRtClear();
         plugin->getStateInformation (state);
         EXPECT_EQ (collect().brumoBlocking(), 0);
+        plugin->releaseResources();
+    }
+}
+
+// The wrappers only try the callback lock: a block that finds it held (the
+// interposer has the module's try-lock fail, as if the message thread held
+// it) is the dry input, exactly, and the blocks around it are processed.
+TEST_F (RealtimeThroughTheBundle, ABlockThatFindsTheCallbackLockHeldPassesItsInputThrough)
+{
+    struct Case
+    {
+        const char* what;
+        bool lockHeld;
+    };
+
+    const Case cases[] = { { "processed", false }, { "the lock held", true }, { "processed again", false }, { "held twice running", true }, { "held twice running", true }, { "processed at last", false } };
+
+    for (const auto& f : formats)
+    {
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << f.name << ": " << error;
+        plugin->prepareToPlay (sampleRate, maxBlock);
+
+        // Deep wobble, mostly wet: far from the dry input.
+        const auto parameters = ownParameters (*plugin);
+        ASSERT_EQ (parameters.size(), 7u);
+
+        for (auto* p : parameters)
+            p->setValueNotifyingHost (0.9f);
+
+        juce::AudioBuffer<float> buffer (2, maxBlock), input (2, maxBlock);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        // How far one block's output lies from its input.
+        const auto processOne = [&] (bool lockHeld) {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    input.setSample (ch, i, 0.5f * std::sin (0.013f * (float) (i + block * maxBlock) + (float) ch));
+
+            ++block;
+            buffer.makeCopyOf (input);
+            brumoRtFailTryLocksFrom (lockHeld ? f.moduleFile : "");
+            brumoRtEnter();
+            plugin->processBlock (buffer, midi);
+            brumoRtLeave();
+            brumoRtFailTryLocksFrom ("");
+
+            float difference = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    difference = std::max (difference, std::abs (buffer.getSample (ch, i) - input.getSample (ch, i)));
+
+            return difference;
+        };
+
+        // Past the parameters' smoothing.
+        for (int i = 0; i < 20; ++i)
+            processOne (false);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (f.name) + ", " + c.what);
+            const auto difference = processOne (c.lockHeld);
+
+            if (c.lockHeld)
+                EXPECT_EQ (difference, 0.0f);
+            else
+                EXPECT_GT (difference, 0.01f);
+        }
+
         plugin->releaseResources();
     }
 }

@@ -113,10 +113,12 @@ bool isRuntimeLibrary (const char* path)
     return false;
 }
 
-void note (int kind)
+// Records the event against the module that asked for it, and returns that
+// module's path; null when nothing is counted.
+const char* note (int kind)
 {
     if (countingDepth == 0 || recording)
-        return;
+        return nullptr;
 
     recording = true;
     void* frames[32];
@@ -150,6 +152,20 @@ void note (int kind)
 
     unlockRecords();
     recording = false;
+    return module;
+}
+
+// The file name of the module whose counted try-locks fail, as if another
+// thread held the lock; empty for none.
+char failingModule[256] = {};
+
+bool isFailingModule (const char* path)
+{
+    if (path == nullptr || failingModule[0] == 0)
+        return false;
+
+    const auto* slash = std::strrchr (path, '/');
+    return std::strcmp (slash != nullptr ? slash + 1 : path, failingModule) == 0;
 }
 
 // Notes the event, then hands the call on to the C library.
@@ -173,6 +189,11 @@ extern "C"
 {
     void brumoRtEnter() { ++countingDepth; }
     void brumoRtLeave() { --countingDepth; }
+
+    void brumoRtFailTryLocksFrom (const char* moduleFileName)
+    {
+        std::strncpy (failingModule, moduleFileName != nullptr ? moduleFileName : "", sizeof (failingModule) - 1);
+    }
 
     void brumoRtClear()
     {
@@ -248,7 +269,13 @@ extern "C"
     // Locks and waits.
     int pthread_mutex_lock (pthread_mutex_t* m) { return forward (brumoRtLock, next_pthread_mutex_lock, m); }
 
-    int pthread_mutex_trylock (pthread_mutex_t* m) { return forward (brumoRtTryLock, next_pthread_mutex_trylock, m); }
+    int pthread_mutex_trylock (pthread_mutex_t* m)
+    {
+        if (isFailingModule (note (brumoRtTryLock)))
+            return EBUSY;
+
+        return next_pthread_mutex_trylock (m);
+    }
 
     int pthread_mutex_timedlock (pthread_mutex_t* m, const timespec* t) { return forward (brumoRtLock, next_pthread_mutex_timedlock, m, t); }
 

@@ -36,6 +36,11 @@ extern "C"
     void brumoRtEnter();
     void brumoRtLeave();
 
+    // From now on, a counted try-lock asked for by the module of this file
+    // name (say "Brumo.so") fails as if another thread held the lock; an
+    // empty name ends that.
+    void brumoRtFailTryLocksFrom (const char* moduleFileName);
+
     // Forgets what was counted.
     void brumoRtClear();
 
