@@ -15,8 +15,7 @@
 // (editor minus no window), what it adds to the empty window, and its ratio
 // to the first bundle's.
 
-#include "HostedPlugin.h"
-#include "TolerantXErrors.h"
+#include "HostBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,12 +27,7 @@
 
 namespace
 {
-struct Bundle
-{
-    std::string name;
-    juce::File path;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-};
+using brumo::bench::Bundle;
 
 std::vector<Bundle> bundles;
 double measuredSeconds = 10.0;
@@ -55,19 +49,6 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     const auto seconds = [] (const timeval& t) { return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& path)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path.getFullPathName());
-
-    if (found.isEmpty())
-        return {};
-
-    juce::String error;
-    return format.createInstanceFromDescription (*found.getFirst(), 48000.0, 256, error);
 }
 
 // The host's window, with the plug-in's editor embedded in it or empty.
@@ -164,71 +145,22 @@ void printSummary()
 
 int main (int argc, char** argv)
 {
-    std::vector<char*> benchmarkArgs { argv[0] };
+    const auto seconds = [] (const juce::String& arg) {
+        if (! arg.startsWith ("--seconds="))
+            return false;
 
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg (argv[i]);
+        measuredSeconds = arg.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+        return true;
+    };
 
-        if (arg.startsWith ("--bundle="))
-        {
-            const auto nameAndPath = arg.fromFirstOccurrenceOf ("=", false, false);
-            bundles.push_back ({ nameAndPath.upToFirstOccurrenceOf ("=", false, false).toStdString(), juce::File (nameAndPath.fromFirstOccurrenceOf ("=", false, false)), {} });
-        }
-        else if (arg.startsWith ("--seconds="))
-        {
-            measuredSeconds = arg.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
-        }
-        else
-        {
-            benchmarkArgs.push_back (argv[i]);
-        }
-    }
+    const auto registerBundle = [] (Bundle& bundle) {
+        for (const auto& [shown, label] : { std::pair { Window::none, "/noWindow" }, std::pair { Window::empty, "/emptyWindow" }, std::pair { Window::editor, "/editor" } })
+            benchmark::RegisterBenchmark ((bundle.name + label).c_str(),
+                                          [&bundle, shown = shown] (benchmark::State& state) { idleHost (state, bundle, shown); })
+                ->Iterations (1)
+                ->UseManualTime()
+                ->Unit (benchmark::kSecond);
+    };
 
-    if (bundles.empty())
-        bundles.push_back ({ "this build", brumo::host::bundle(), {} });
-
-    // The plug-in writes its factory presets into ~/.config: a private HOME.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brumo-host-bench-" + juce::Uuid().toString());
-    home.getChildFile (".config").createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-        for (auto& bundle : bundles)
-        {
-            bundle.plugin = load (bundle.path);
-
-            if (bundle.plugin == nullptr)
-            {
-                std::fprintf (stderr, "cannot load %s\n", bundle.path.getFullPathName().toRawUTF8());
-                return 1;
-            }
-
-            for (const auto& [shown, label] : { std::pair { Window::none, "/noWindow" }, std::pair { Window::empty, "/emptyWindow" }, std::pair { Window::editor, "/editor" } })
-                benchmark::RegisterBenchmark ((bundle.name + label).c_str(),
-                                              [&bundle, shown = shown] (benchmark::State& state) { idleHost (state, bundle, shown); })
-                    ->Iterations (1)
-                    ->UseManualTime()
-                    ->Unit (benchmark::kSecond);
-        }
-
-        brumo::test::installTolerantXErrorHandler();
-
-        auto count = (int) benchmarkArgs.size();
-        benchmark::Initialize (&count, benchmarkArgs.data());
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        printSummary();
-
-        for (auto& bundle : bundles)
-            bundle.plugin.reset();
-
-        brumo::host::pumpMessages (100);
-    }
-
-    home.deleteRecursively();
-    return result;
+    return brumo::bench::runHostBenchmarks (argc, argv, bundles, seconds, registerBundle, printSummary);
 }

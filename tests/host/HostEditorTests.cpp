@@ -1,6 +1,7 @@
 // Opens the built bundle's editor in a real window, as a DAW does, while audio
 // runs on another thread.
 
+#include "HostWindow.h"
 #include "HostedPlugin.h"
 #include "TolerantXErrors.h"
 
@@ -11,25 +12,6 @@
 #include <thread>
 
 using namespace brumo::host;
-
-namespace
-{
-class HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("Brumo host test", juce::Colours::black, 0, true)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        setContentNonOwned (&editor, true);
-        setTopLeftPosition (20, 20);
-        setVisible (true);
-    }
-
-    ~HostWindow() override { clearContentComponent(); }
-};
-} // namespace
 
 TEST (HostEditor, EditorOpensInAWindowWhileAudioRunsAndClosesCleanly)
 {

@@ -137,17 +137,9 @@ void forEveryBlock (KernelPath path, const std::function<void (RealtimeRun&, juc
 TEST_P (EngineRealtimeOnPath, ProcessingAllocatesNothingAndTakesNoLock)
 {
     forEveryBlock (GetParam(), [] (RealtimeRun& run, juce::AudioBuffer<float>& buffer) {
-        int allocationsSeen = 0, locksSeen = 0;
-
-        {
-            const CountingScope scope;
-            run.process (buffer);
-            allocationsSeen = allocations.load();
-            locksSeen = locks.load();
-        }
-
-        EXPECT_EQ (allocationsSeen, 0);
-        EXPECT_EQ (locksSeen, 0);
+        const auto counted = countWhile ([&] { run.process (buffer); });
+        EXPECT_EQ (counted.allocations, 0);
+        EXPECT_EQ (counted.locks, 0);
 
         EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, buffer.getNumSamples())));
     });

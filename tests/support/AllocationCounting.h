@@ -7,6 +7,8 @@
 // in one source file of an executable, and never in a sanitizer build, whose
 // runtime replaces the same functions.
 
+#include "LibcAllocation.h"
+
 #include <juce_core/juce_core.h>
 
 #include <pthread.h>
@@ -19,11 +21,6 @@
 
 extern "C"
 {
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-    void __libc_free (void*);
     int __pthread_mutex_lock (pthread_mutex_t*);
     int __pthread_mutex_trylock (pthread_mutex_t*);
 }
@@ -85,6 +82,20 @@ public:
 
     JUCE_DECLARE_NON_COPYABLE (CountingScope)
 };
+
+// What fn did on this thread.
+struct Counted
+{
+    int allocations = 0, locks = 0;
+};
+
+template <typename Fn>
+Counted countWhile (Fn&& fn)
+{
+    const CountingScope scope;
+    fn();
+    return { allocations.load(), locks.load() };
+}
 } // namespace
 
 extern "C"

@@ -1,0 +1,450 @@
+// What a host's audio thread meets inside each built bundle, hosted through
+// JUCE's VST3 and LV2 hosting here and through our own lilv host in a process
+// of its own: the counting interposer (RealtimeInterposer.cpp, linked into
+// this executable and preloaded into the lilv host) records
+// every allocation, free, blocking lock, wait, sleep and file or pipe access
+// made while the thread is inside the plug-in's processing, and the module
+// that asked for it. Nothing may come from Brumo's module, whatever the host
+// does meanwhile on its message thread.
+
+#include "HostWindow.h"
+#include "HostedPlugin.h"
+#include "RealtimeInterposer.h"
+#include "TolerantXErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <random>
+#include <thread>
+
+using namespace brumo::host;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 512;
+constexpr int blocksPerScenario = 300;
+
+// What the host does on the audio thread before each block.
+struct Scenario
+{
+    const char* name;
+    bool automateEveryParameter;
+    bool moveTransportAndBypass;
+    bool randomBlockSizes;
+    bool editorOpenAndClosing;
+};
+
+const Scenario scenarios[] = {
+    { "steady", false, false, false, false },
+    { "all seven parameters automated every block", true, false, false, false },
+    { "tempo and transport moving, bypass switched, blocks of 1 to 512", false, true, true, false },
+    { "automated, with the editor opening, closing and dragged", true, false, true, true },
+};
+
+struct FormatCase
+{
+    const char* name;
+    Format format;
+    const char* moduleFile;
+};
+
+const FormatCase formats[] = { { "VST3", Format::vst3, "Brumo.so" }, { "LV2", Format::lv2, "libBrumo.so" } };
+
+// Events of each kind, from Brumo's module and from everything else.
+struct Counts
+{
+    std::array<int, brumoRtKindCount> brumo {}, others {};
+    std::vector<BrumoRtRecord> brumoRecords;
+
+    int brumoBlocking() const
+    {
+        int total = 0;
+
+        for (int kind = 0; kind < brumoRtKindCount; ++kind)
+            if (kind != brumoRtTryLock)
+                total += brumo[(size_t) kind];
+
+        return total;
+    }
+};
+
+// The VST3 bundle's Contents/x86_64-linux/Brumo.so, or the LV2 bundle's libBrumo.so.
+bool isBrumoModule (const char* path)
+{
+    const auto name = juce::String (path).fromLastOccurrenceOf ("/", false, false);
+    return name == "Brumo.so" || name == "libBrumo.so";
+}
+
+Counts collect()
+{
+    std::vector<BrumoRtRecord> records (512);
+    const auto n = std::min (brumoRtRecords (records.data(), (int) records.size()), (int) records.size());
+    Counts counts;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& r = records[(size_t) i];
+
+        if (isBrumoModule (r.module))
+        {
+            counts.brumo[(size_t) r.kind] += r.count;
+            counts.brumoRecords.push_back (r);
+        }
+        else
+        {
+            counts.others[(size_t) r.kind] += r.count;
+        }
+    }
+
+    return counts;
+}
+
+std::string describe (const Counts& counts)
+{
+    std::string text;
+
+    for (const auto& r : counts.brumoRecords)
+        text += "  " + std::to_string (r.count) + " x " + brumoRtKindName (r.kind) + " at " + r.module + " +0x"
+                + juce::String::toHexString ((juce::int64) r.offset).toStdString() + "\n";
+
+    return text;
+}
+
+// The plug-in's seven parameters, without the host's bypass (which JUCE's
+// LV2 hosting lists among them, in the order of their URIs).
+std::vector<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+
+    for (auto* p : plugin.getParameters())
+        if (p != plugin.getBypassParameter())
+            own.push_back (p);
+
+    return own;
+}
+
+// A transport that moves: tempo and play state change as the blocks go by.
+class MovingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        const auto b = block.load();
+        const auto bpm = 60.0 + (b % 97);
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 3 + b % 2, 4 });
+        info.setIsPlaying ((b / 37) % 2 == 0);
+        info.setTimeInSamples ((juce::int64) b * maxBlock);
+        info.setPpqPosition ((double) b * maxBlock / sampleRate * bpm / 60.0);
+        return info;
+    }
+
+    std::atomic<int> block { 0 };
+};
+
+// The message thread's share while audio runs: state round trips always,
+// and with the editor, its windows coming and going and knob gestures.
+void keepMessageThreadBusy (juce::AudioPluginInstance& plugin, const Scenario& scenario, const std::atomic<bool>& audioRunning)
+{
+    const auto parameters = ownParameters (plugin);
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+
+    for (int round = 0; audioRunning.load(); ++round)
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+        if (scenario.editorOpenAndClosing)
+        {
+            if (editor == nullptr)
+            {
+                editor.reset (plugin.createEditorIfNeeded());
+
+                if (editor != nullptr)
+                    window = std::make_unique<HostWindow> (*editor);
+            }
+            else if (round % 8 == 7)
+            {
+                window.reset();
+                editor.reset();
+            }
+
+            auto* knob = parameters[(size_t) round % parameters.size()];
+            knob->beginChangeGesture();
+            knob->setValueNotifyingHost ((float) (round % 10) / 10.0f);
+            knob->endChangeGesture();
+        }
+
+        pumpMessages (10);
+    }
+
+    window.reset();
+    editor.reset();
+}
+
+// Runs one scenario: the audio thread counted, the message thread busy.
+Counts run (juce::AudioPluginInstance& plugin, const Scenario& scenario)
+{
+    plugin.prepareToPlay (sampleRate, maxBlock);
+    MovingPlayHead playHead;
+    plugin.setPlayHead (&playHead);
+
+    const auto parameters = ownParameters (plugin);
+    EXPECT_EQ (parameters.size(), 7u);
+    auto* bypass = plugin.getBypassParameter();
+    std::atomic<bool> audioRunning { true };
+
+    brumoRtClear();
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, maxBlock);
+        juce::MidiBuffer midi;
+        std::mt19937 random (21);
+        std::uniform_int_distribution<int> sizes (1, maxBlock);
+        double phase = 0.0;
+
+        for (int block = 0; block < blocksPerScenario; ++block)
+        {
+            playHead.block = block;
+            const auto length = scenario.randomBlockSizes ? sizes (random) : maxBlock;
+
+            if (scenario.automateEveryParameter)
+                for (size_t i = 0; i < parameters.size(); ++i)
+                    parameters[i]->setValue ((float) ((block * 7 + (int) i * 3) % 100) / 100.0f);
+
+            if (scenario.moveTransportAndBypass && bypass != nullptr && block % 25 == 0)
+                bypass->setValue ((block / 25) % 2 == 0 ? 1.0f : 0.0f);
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto s = (float) (0.25 * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+
+            brumoRtEnter();
+            plugin.processBlock (view, midi);
+            brumoRtLeave();
+
+            // The pace of a real-time thread, so that the message thread's work overlaps.
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        audioRunning = false;
+    });
+
+    keepMessageThreadBusy (plugin, scenario, audioRunning);
+    audio.join();
+
+    if (bypass != nullptr)
+        bypass->setValue (0.0f);
+
+    plugin.setPlayHead (nullptr);
+    plugin.releaseResources();
+    return collect();
+}
+
+class RealtimeThroughTheBundle : public ::testing::Test
+{
+protected:
+    void SetUp() override { brumo::test::installTolerantXErrorHandler(); }
+};
+} // namespace
+
+TEST_F (RealtimeThroughTheBundle, NothingFromTheModuleBlocksOrAllocates)
+{
+    for (const auto& f : formats)
+    {
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << f.name << ": " << error;
+
+        for (const auto& scenario : scenarios)
+        {
+            SCOPED_TRACE (std::string (f.name) + ", " + scenario.name);
+            const auto counts = run (*plugin, scenario);
+
+            std::cout << f.name << " | " << scenario.name << " | from Brumo's module: " << counts.brumoBlocking() << " events, "
+                      << counts.brumo[brumoRtTryLock] << " try-locks | from the host: " << counts.others[brumoRtAllocation]
+                      << " allocations, " << counts.others[brumoRtLock] << " locks\n";
+
+            EXPECT_EQ (counts.brumoBlocking(), 0) << describe (counts);
+        }
+    }
+}
+
+// The control: calls into the module on the counted thread that do allocate
+// and lock are caught, and laid at the module's door.
+TEST_F (RealtimeThroughTheBundle, ModuleEventsOnTheCountedThreadAreCaught)
+{
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE (f.name);
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->prepareToPlay (sampleRate, maxBlock);
+
+        brumoRtClear();
+        juce::MemoryBlock state;
+
+        // The host's side of this call waits for the message thread, which is
+        // this one: it serves messages meanwhile.
+        std::atomic<bool> done { false };
+        std::thread audio ([&] {
+            brumoRtEnter();
+            plugin->getStateInformation (state);
+            brumoRtLeave();
+            done = true;
+        });
+
+        while (! done.load())
+            pumpMessages (5);
+
+        audio.join();
+
+        const auto counts = collect();
+        EXPECT_GT (state.getSize(), 0u);
+        EXPECT_GT (counts.brumo[brumoRtAllocation], 0) << describe (counts);
+        EXPECT_GT (counts.brumo[brumoRtFree], 0) << describe (counts);
+        EXPECT_GT (counts.brumoBlocking(), counts.brumo[brumoRtAllocation] + counts.brumo[brumoRtFree]) << "a lock too:\n"
+                                                                                                        << describe (counts);
+
+        // Outside the counted stretch nothing is recorded.
+        brumoRtClear();
+        plugin->getStateInformation (state);
+        EXPECT_EQ (collect().brumoBlocking(), 0);
+        plugin->releaseResources();
+    }
+}
+
+// The wrappers only try the callback lock: a block that finds it held (the
+// interposer has the module's try-lock fail, as if the message thread held
+// it) is the dry input, exactly, and the blocks around it are processed.
+TEST_F (RealtimeThroughTheBundle, ABlockThatFindsTheCallbackLockHeldPassesItsInputThrough)
+{
+    struct Case
+    {
+        const char* what;
+        bool lockHeld;
+    };
+
+    const Case cases[] = { { "processed", false }, { "the lock held", true }, { "processed again", false }, { "held twice running", true }, { "held twice running", true }, { "processed at last", false } };
+
+    for (const auto& f : formats)
+    {
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << f.name << ": " << error;
+        plugin->prepareToPlay (sampleRate, maxBlock);
+
+        // Deep wobble, mostly wet: far from the dry input.
+        const auto parameters = ownParameters (*plugin);
+        ASSERT_EQ (parameters.size(), 7u);
+
+        for (auto* p : parameters)
+            p->setValueNotifyingHost (0.9f);
+
+        juce::AudioBuffer<float> buffer (2, maxBlock), input (2, maxBlock);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        // How far one block's output lies from its input.
+        const auto processOne = [&] (bool lockHeld) {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    input.setSample (ch, i, 0.5f * std::sin (0.013f * (float) (i + block * maxBlock) + (float) ch));
+
+            ++block;
+            buffer.makeCopyOf (input);
+            brumoRtFailTryLocksFrom (lockHeld ? f.moduleFile : "");
+            brumoRtEnter();
+            plugin->processBlock (buffer, midi);
+            brumoRtLeave();
+            brumoRtFailTryLocksFrom ("");
+
+            float difference = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    difference = std::max (difference, std::abs (buffer.getSample (ch, i) - input.getSample (ch, i)));
+
+            return difference;
+        };
+
+        // Past the parameters' smoothing.
+        for (int i = 0; i < 20; ++i)
+            processOne (false);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (f.name) + ", " + c.what);
+            const auto difference = processOne (c.lockHeld);
+
+            if (c.lockHeld)
+                EXPECT_EQ (difference, 0.0f);
+            else
+                EXPECT_GT (difference, 0.01f);
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+#ifdef BRUMO_LILV_HOST
+// The LV2 bundle as our own lilv host (tests/lv2host) runs it, the
+// interposer preloaded into that process: 300 run() calls on its audio
+// thread while its main thread saves and restores the state.
+TEST_F (RealtimeThroughTheBundle, LilvHostRunsMeetNothingFromTheModule)
+{
+    const char* const scenarios[] = { "steady", "automated", "varied" };
+
+    for (const auto* scenario : scenarios)
+    {
+        SCOPED_TRACE (scenario);
+        juce::StringArray command { BRUMO_LILV_HOST, "realtime", bundle (Format::lv2).getFullPathName(), "48000", "512", scenario, "wobble", "rate", "freeRate", "bounce", "squish", "mix", "gain" };
+
+        ::setenv ("LD_PRELOAD", BRUMO_REALTIME_INTERPOSER, 1);
+        juce::ChildProcess host;
+        const auto started = host.start (command);
+        ::unsetenv ("LD_PRELOAD");
+        ASSERT_TRUE (started);
+
+        const auto output = host.readAllProcessOutput();
+        EXPECT_EQ (host.getExitCode(), 0u) << output;
+
+        int fromBrumo = 0, tryLocks = 0, roundTrips = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (output))
+        {
+            const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+            if (line.startsWith ("state round trips "))
+                roundTrips = fields[3].getIntValue();
+
+            if (fields[0] != "event" || ! isBrumoModule (fields[3].toRawUTF8()))
+                continue;
+
+            (fields[1] == "try-lock" ? tryLocks : fromBrumo) += fields[2].getIntValue();
+        }
+
+        std::cout << "LV2 (lilv host) | " << scenario << " | from Brumo's module: " << fromBrumo << " events, " << tryLocks << " try-locks | state round trips meanwhile: " << roundTrips << "\n";
+
+        EXPECT_EQ (fromBrumo, 0) << output;
+        EXPECT_EQ (tryLocks, 300) << "the wrapper tries the callback lock once a run, and the interposer counts it\n"
+                                  << output;
+        EXPECT_GT (roundTrips, 0);
+    }
+}
+#endif
