@@ -132,7 +132,7 @@ void BlobCompositor::compose (const Frame& next, const BlobLayers& layers, const
 
     for (size_t index = 0; index < BlobLayers::numLayers; ++index)
     {
-        const auto& layer = *(layers.begin() + (std::ptrdiff_t) index);
+        const auto& layer = layers[index];
 
         if (layer.paint == BlobLayer::Paint::caption)
         {

@@ -70,6 +70,7 @@ public:
 
     auto begin() const noexcept { return layers.begin(); }
     auto end() const noexcept { return layers.end(); }
+    const BlobLayer& operator[] (size_t index) const noexcept { return layers[index]; }
 
     // The outline and the factor that keeps it inside the bounds.
     const BlobOutline& getOutline() const noexcept { return outline; }
