@@ -1,4 +1,5 @@
 #include "look/BlobCompositor.h"
+#include "look/EdgeTableFills.h"
 #include "look/EdgeTableRuns.h"
 
 #include <cmath>
@@ -78,7 +79,7 @@ const juce::EdgeTable& BlobCompositor::keptTable (size_t index, const BlobLayer&
 }
 
 // Fills each layer with the edge table the graphics context would make for
-// it, through the framework's own fillers.
+// it, blended as the context blends it.
 void BlobCompositor::compose (const Frame& next, const BlobLayers& layers, const Backdrop& backdrop, const BodyImage& body)
 {
     if (next == composed && frame.isValid())
@@ -153,8 +154,8 @@ void BlobCompositor::compose (const Frame& next, const BlobLayers& layers, const
         if (layer.paint == BlobLayer::Paint::body)
         {
             const juce::Image::BitmapData bodyPixels (body.image, juce::Image::BitmapData::readOnly);
-            brumo::look::TableInside inside { bodyTable, redrawn, &unchangedRuns };
-            juce::RenderingHelpers::EdgeTableFillers::renderImageUntransformed (inside, pixels, bodyPixels, 255, -body.frameOrigin.x, -body.frameOrigin.y, false);
+            brumo::look::OpaqueImageFill fill (pixels, bodyPixels, body.frameOrigin);
+            brumo::look::TableInside { bodyTable, redrawn, &unchangedRuns }.iterate (fill);
             continue;
         }
 
@@ -170,8 +171,8 @@ void BlobCompositor::compose (const Frame& next, const BlobLayers& layers, const
         }
 
         const auto& table = layer.standsWithValue ? keptTable (index, layer, next) : *made;
-        brumo::look::TableInside inside { table, redrawn, &hidden };
-        juce::RenderingHelpers::EdgeTableFillers::renderSolidFill (inside, pixels, layer.colour.getPixelARGB(), false, (juce::PixelRGB*) nullptr);
+        brumo::look::SolidFill fill (pixels, layer.colour);
+        brumo::look::TableInside { table, redrawn, &hidden }.iterate (fill);
     }
 
     composed = next;
