@@ -6,14 +6,16 @@
 // transfer to the X server are all in it; the X server's own work is not.
 // Run by hand, under Xvfb, pinned to one core:
 //
-//   xvfb-run -a taskset -c 3 build/bench/BrumoHostEditorBench
-//       [--bundle=NAME=PATH/Brumo.vst3 ...] [--seconds=10]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" taskset -c 3 build/bench/BrumoHostEditorBench
+//       [--bundle=NAME=PATH/Brumo.vst3 ...] [--seconds=10] [--scale=2]
 //       --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
 //
 // Without --bundle it measures the bundle of this build. With several, each
 // is measured in the same run, and the summary gives each one's open editor
 // (editor minus no window), what it adds to the empty window, and its ratio
-// to the first bundle's.
+// to the first bundle's. --scale asks the editor for that display scale, as
+// a host on a high-density display does (the screen must hold the larger
+// window: xvfb-run's own is 640 x 480).
 
 #include "HostBenchSupport.h"
 
@@ -31,6 +33,7 @@ using brumo::bench::Bundle;
 
 std::vector<Bundle> bundles;
 double measuredSeconds = 10.0;
+float displayScale = 1.0f;
 
 // What the host shows while it is measured.
 enum class Window
@@ -57,11 +60,15 @@ struct EditorWindow
     EditorWindow (juce::AudioPluginInstance& plugin, bool withEditor)
         : editor (withEditor ? plugin.createEditorIfNeeded() : nullptr)
     {
-        window.setBounds (40, 40, 500, 420);
+        window.setBounds (40, 40, juce::roundToInt (500.0f * displayScale), juce::roundToInt (420.0f * displayScale));
 
         if (editor != nullptr)
         {
+            if (! juce::exactlyEqual (displayScale, 1.0f))
+                editor->setScaleFactor (displayScale);
+
             window.setSize (editor->getWidth(), editor->getHeight());
+            std::fprintf (stderr, "the host's window: %d x %d\n", window.getWidth(), window.getHeight());
             window.addAndMakeVisible (*editor);
         }
 
@@ -123,7 +130,7 @@ double median (std::vector<double> v)
 
 void printSummary()
 {
-    std::printf ("\nMedian share of one core (%%), %.0f s each:\n", measuredSeconds);
+    std::printf ("\nMedian share of one core (%%), %.0f s each, display scale %.2g:\n", measuredSeconds, (double) displayScale);
     std::printf ("%-16s %10s %10s %10s %12s %14s %10s\n", "bundle", "no window", "empty", "editor", "open editor", "over empty", "vs first");
     double firstOpen = 0.0;
 
@@ -145,11 +152,16 @@ void printSummary()
 
 int main (int argc, char** argv)
 {
-    const auto seconds = [] (const juce::String& arg) {
-        if (! arg.startsWith ("--seconds="))
+    const auto ownArgument = [] (const juce::String& arg) {
+        const auto value = arg.fromFirstOccurrenceOf ("=", false, false);
+
+        if (arg.startsWith ("--seconds="))
+            measuredSeconds = value.getDoubleValue();
+        else if (arg.startsWith ("--scale="))
+            displayScale = value.getFloatValue();
+        else
             return false;
 
-        measuredSeconds = arg.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
         return true;
     };
 
@@ -162,5 +174,5 @@ int main (int argc, char** argv)
                 ->Unit (benchmark::kSecond);
     };
 
-    return brumo::bench::runHostBenchmarks (argc, argv, bundles, seconds, registerBundle, printSummary);
+    return brumo::bench::runHostBenchmarks (argc, argv, bundles, ownArgument, registerBundle, printSummary);
 }

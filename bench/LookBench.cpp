@@ -42,6 +42,50 @@ void blobKnobFrame (benchmark::State& state)
     state.SetItemsProcessed (state.iterations());
 }
 
+// One blob frame as the editor has it composed: the knob in a window over a
+// backdrop, at half value, with the phase moving on as in blobKnobFrame and
+// the modulator held (the argument 0, the idle ripple) or swinging (1). Beside
+// blobKnobFrame/50, which draws the same layers afresh.
+void blobKnobComposedFrame (benchmark::State& state)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 500, 420);
+    BrumoBlobKnob knob;
+    knob.setBounds (30, 66, 280, 280);
+    window.addAndMakeVisible (knob);
+
+    juce::Image background (juce::Image::RGB, 500, 420, false, juce::SoftwareImageType());
+    {
+        juce::Graphics bg (background);
+        bg.setGradientFill (juce::ColourGradient (juce::Colour (0xFFFFC9E3), 0.0f, 0.0f, juce::Colour (0xFFBDF5E2), 0.0f, 420.0f, false));
+        bg.fillAll();
+    }
+
+    knob.setBackdrop ([&] (juce::Graphics& g) { g.drawImageAt (background, -knob.getX(), -knob.getY()); });
+    knob.displayValue = 0.5f;
+    knob.modulation = 0.5f;
+    const auto modulatorSwings = state.range (0) != 0;
+
+    auto image = frameFor (knob);
+    juce::Graphics g (image);
+    constexpr float phaseStep = 0.37f; // radians per frame
+    knob.paint (g);                    // the first frame is composed whole
+
+    for (auto _ : state)
+    {
+        knob.phase += phaseStep;
+
+        if (modulatorSwings)
+            knob.modulation = std::sin (1.7f * knob.phase);
+
+        knob.repaintChangedArea();
+        knob.paint (g);
+        benchmark::ClobberMemory();
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
 // One small knob frame at the editor's two sizes, the value sweeping.
 void smallKnobFrame (benchmark::State& state)
 {
@@ -92,5 +136,6 @@ void presetPillFrame (benchmark::State& state)
 } // namespace
 
 BENCHMARK (blobKnobFrame)->Arg (0)->Arg (50)->Arg (100)->Unit (benchmark::kMicrosecond);
+BENCHMARK (blobKnobComposedFrame)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (smallKnobFrame)->Arg (90)->Arg (56)->Unit (benchmark::kMicrosecond);
 BENCHMARK (presetPillFrame)->Unit (benchmark::kMicrosecond);

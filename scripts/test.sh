@@ -3,7 +3,7 @@
 # test), then builds everything (tests and benchmarks included) and runs every
 # test with CTest under a virtual X display, then runs the concurrency tests
 # (state and parameter listeners) and the LV2 lifetime cycles again under
-# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine,
+# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine, look,
 # host-level and hostile LV2 host tests and the LV2 lifetime cycles (with the
 # bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
@@ -54,7 +54,8 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     # wrapper's code is checked too; the preset and state tests matter most
     # where they would crash, the state stress test where a call on the
     # message thread would outlive its instance, the engine tests where a
-    # read would leave its delay line.
-    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoHostTests \
+    # read would leave its delay line, the look tests where a filler would
+    # write beside its image.
+    sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoLookTests BrumoHostTests \
         BrumoLv2HostileTests BrumoLv2LifetimeTests
 fi

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-// Edge tables filled through the framework's own fillers, pixel for pixel as
-// its graphics context fills them, but kept from one frame to the next and
+// Edge tables filled pixel for pixel as the framework's graphics context
+// fills them (EdgeTableFills.h), but kept from one frame to the next and
 // limited to a rectangle without the context's clipping.
 namespace brumo::look
 {
@@ -77,7 +77,7 @@ private:
     }
 };
 
-// An edge table seen through a rectangle, as the framework's fillers iterate it.
+// An edge table seen through a rectangle, iterated as a filler iterates it.
 struct TableInside
 {
     const juce::EdgeTable& table;

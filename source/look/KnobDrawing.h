@@ -2,13 +2,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Drawing shared by the small knobs and the blob knob. Angles are radians,
-// 0 at 12 o'clock, growing clockwise.
+// The clock geometry of every knob (the blob knob's track and thumb too), and
+// the small knobs' drawing. Angles are radians, 0 at 12 o'clock, growing
+// clockwise.
 namespace brumo::look
 {
 inline juce::Point<float> pointOnClock (juce::Point<float> centre, float radius, float angle) noexcept
 {
     return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+}
+
+// An arc of a circle from one angle to another, as a path to stroke.
+inline juce::Path clockArc (juce::Point<float> centre, float radius, float fromAngle, float toAngle)
+{
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, fromAngle, toAngle, true);
+    return arc;
 }
 
 // The whole track from startAngle to endAngle, then the value arc from
@@ -25,15 +34,10 @@ inline void drawValueArcs (juce::Graphics& g,
 {
     const juce::PathStrokeType stroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
-    juce::Path track;
-    track.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, startAngle, endAngle, true);
     g.setColour (trackColour);
-    g.strokePath (track, stroke);
-
-    juce::Path valueArc;
-    valueArc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, startAngle, valueAngle, true);
+    g.strokePath (clockArc (centre, radius, startAngle, endAngle), stroke);
     g.setColour (valueColour);
-    g.strokePath (valueArc, stroke);
+    g.strokePath (clockArc (centre, radius, startAngle, valueAngle), stroke);
 }
 
 // A white disc with a smaller coloured one on the same centre: the pointer

@@ -340,6 +340,113 @@ TEST (BrumoBlobKnob, FramesThatFitAreDrawnExactlyByTheRules)
     EXPECT_GT (compared, 60);
 }
 
+// A window with the knob where the editor puts it, over a steep gradient, so
+// that a pixel composed from the wrong place or left from an earlier frame
+// shows. (Opaque, as the editor's background: antialiased edges that a clip
+// cuts are not drawn alike in every renderer.) Composed: the knob is given the
+// backdrop and composes its frames. Fresh: the window paints the backdrop
+// and the knob draws each frame afresh over it.
+class KnobInAWindow
+{
+public:
+    explicit KnobInAWindow (bool composed)
+    {
+        window.setBounds (0, 0, 400, 420);
+        knob.setBounds (30, 66, 280, 280);
+        window.addAndMakeVisible (knob);
+
+        if (composed)
+            knob.setBackdrop ([this] (juce::Graphics& g) {
+                g.setOrigin (-knob.getPosition());
+                paintBackdrop (g);
+            });
+    }
+
+    juce::Image paint (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (400.0f * scale), juce::roundToInt (420.0f * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        window.paintEntireComponent (g, false);
+        return image;
+    }
+
+    BrumoBlobKnob knob;
+
+private:
+    static void paintBackdrop (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFFFF0F8), 0.0f, 0.0f, juce::Colour (0xFF102080), 400.0f, 420.0f, false));
+        g.fillRect (0, 0, 400, 420);
+    }
+
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override { paintBackdrop (g); }
+    } window;
+};
+
+// Frame after frame, the composed knob, which redraws only what changed and
+// keeps the rest, is the knob drawn afresh, pixel for pixel: while only the
+// outline ripples, while the LFO moves, after a jump of the value, at full
+// wobble with the outline scaled to fit, and at display scales 1, 1.5 and 2.
+TEST (BrumoBlobKnob, ComposedFramesAreTheFreshFramesPixelForPixel)
+{
+    struct Stretch
+    {
+        const char* what;
+        float value;
+        bool lfoRuns;
+        int ticks;
+    };
+
+    const Stretch stretches[] = { { "only the outline ripples", 0.6f, false, 12 },
+                                  { "the LFO moves", 0.6f, true, 12 },
+                                  { "after a jump of the value", 0.15f, true, 8 },
+                                  { "full wobble", 1.0f, true, 16 },
+                                  { "full wobble, the LFO at rest", 1.0f, false, 8 } };
+
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        KnobInAWindow composed (true), fresh (false);
+        float phase = 0.2f;
+        int tick = 0, framesThatNeededTheLimit = 0;
+
+        for (const auto& stretch : stretches)
+        {
+            for (int i = 0; i < stretch.ticks; ++i, ++tick)
+            {
+                SCOPED_TRACE (::testing::Message() << "scale " << scale << ", " << stretch.what << ", tick " << tick);
+                phase += 0.37f;
+                const auto modulation = stretch.lfoRuns ? std::sin (0.9f * (float) tick) : 0.8f;
+
+                for (auto* k : { &composed.knob, &fresh.knob })
+                {
+                    k->phase = phase;
+                    k->modulation = modulation;
+                    k->displayValue = stretch.value;
+                }
+
+                framesThatNeededTheLimit += BlobGeometry (280, 280, stretch.value, modulation, phase).unlimitedScale < 1.0f ? 1 : 0;
+                composed.knob.repaintChangedArea();
+                const auto image = composed.paint (scale);
+                expectSameStoredPixels (
+                    image,
+                    fresh.paint (scale),
+                    "the window",
+                    [] (Point) { return true; },
+                    0,
+                    image.getWidth() * image.getHeight());
+
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+
+        EXPECT_GT (framesThatNeededTheLimit, 4);
+    }
+}
+
 // The outline is recomputed from the phase on each paint: the same phase
 // draws the same blob, another phase another one.
 TEST (BrumoBlobKnob, OutlineFollowsThePhaseOnly)
