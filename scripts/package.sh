@@ -50,6 +50,9 @@ install -m 0644 "$FILES/com.kestrand.Brumo.metainfo.xml" "$STAGE/usr/share/metai
 install -m 0644 "$FILES/copyright" "$DOC/copyright"
 install -m 0644 "$ROOT/LICENSE" "$DOC/LICENSE"
 gzip -9n < "$FILES/changelog" > "$DOC/changelog.Debian.gz"
+mkdir -p "$STAGE/usr/share/man/man1" "$STAGE/usr/share/lintian/overrides"
+gzip -9n < "$FILES/brumo.1" > "$STAGE/usr/share/man/man1/brumo.1.gz"
+install -m 0644 "$FILES/lintian-overrides" "$STAGE/usr/share/lintian/overrides/brumo"
 
 # Debian ships binaries without their symbol tables.
 strip --strip-unneeded --remove-section=.comment --remove-section=.note \

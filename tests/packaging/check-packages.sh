@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the packages twice from the built binaries and checks them: the
 # files a user gets, Depends computed from the binaries and naming no library
-# the modules link in, the desktop entry and AppStream metainfo valid, and
+# the modules link in, lintian without errors, the AppStream metainfo valid, and
 # both builds byte-identical (their times come from SOURCE_DATE_EPOCH).
 #
 #   check-packages.sh REPO_ROOT BUILD_DIR
@@ -48,6 +48,12 @@ appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.kestrand.Br
 grep -qx "Exec=brumo" "$scratch/root/usr/share/applications/brumo.desktop" || fault "the desktop entry does not start brumo"
 head -n 1 "$scratch/root/usr/share/doc/brumo/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
     || fault "copyright is not machine-readable"
+
+# Debian's package checker: no error (the embedded zlib is overridden, with
+# the reason, in the package's lintian overrides).
+if ! lintianFindings="$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1)"; then
+    fault "lintian: $lintianFindings"
+fi
 
 tarFiles="$(tar tzf "$tarball")"
 name="$(basename "$tarball" .tar.gz)"
