@@ -30,6 +30,10 @@ mkdir -p "$OUT"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
+# The app's icons are drawn from the blob knob's outline.
+cmake --build "$BUILD" --target BrumoBlobIcon >/dev/null
+"$BUILD/packaging/BrumoBlobIcon" "$WORK/icons"
+
 # Everything in a tree gets the commit's time, no write bits for others.
 settle() {
     chmod -R u+rwX,go+rX,go-w "$1"
@@ -47,6 +51,8 @@ cp -R "$ARTEFACTS/LV2/Brumo.lv2" "$STAGE/usr/lib/lv2/"
 install -m 0755 "$ARTEFACTS/Standalone/Brumo" "$STAGE/usr/bin/brumo"
 install -m 0644 "$FILES/brumo.desktop" "$STAGE/usr/share/applications/brumo.desktop"
 install -m 0644 "$FILES/com.kestrand.Brumo.metainfo.xml" "$STAGE/usr/share/metainfo/"
+mkdir -p "$STAGE/usr/share/icons/hicolor"
+cp -R "$WORK/icons/." "$STAGE/usr/share/icons/hicolor/"
 install -m 0644 "$FILES/copyright" "$DOC/copyright"
 install -m 0644 "$ROOT/LICENSE" "$DOC/LICENSE"
 gzip -9n < "$FILES/changelog" > "$DOC/changelog.Debian.gz"

@@ -29,7 +29,9 @@ for f in /usr/bin/brumo \
          /usr/lib/lv2/Brumo.lv2/libBrumo.so /usr/lib/lv2/Brumo.lv2/manifest.ttl \
          /usr/lib/lv2/Brumo.lv2/dsp.ttl /usr/lib/lv2/Brumo.lv2/ui.ttl \
          /usr/share/applications/brumo.desktop /usr/share/metainfo/com.kestrand.Brumo.metainfo.xml \
-         /usr/share/doc/brumo/copyright /usr/share/doc/brumo/changelog.Debian.gz; do
+         /usr/share/doc/brumo/copyright /usr/share/doc/brumo/changelog.Debian.gz \
+         /usr/share/icons/hicolor/16x16/apps/brumo.png /usr/share/icons/hicolor/48x48/apps/brumo.png \
+         /usr/share/icons/hicolor/256x256/apps/brumo.png; do
     grep -qxF "$f" <<< "$debFiles" || fault "the package lacks $f"
 done
 
@@ -54,6 +56,13 @@ head -n 1 "$scratch/root/usr/share/doc/brumo/copyright" | grep -q "^Format: http
 if ! lintianFindings="$(lintian --fail-on error --tag-display-limit 0 "$deb" 2>&1)"; then
     fault "lintian: $lintianFindings"
 fi
+
+# Each icon is a PNG of the size its folder names, and not empty.
+for icon in "$scratch"/root/usr/share/icons/hicolor/*/apps/brumo.png; do
+    size="$(basename "$(dirname "$(dirname "$icon")")")"
+    [[ "$(identify -format '%wx%h' "$icon")" == "$size" ]] || fault "$icon is not $size"
+    [[ "$(convert "$icon" -alpha extract -format '%[fx:mean>0.2]' info:)" == 1 ]] || fault "$icon is nearly empty"
+done
 
 tarFiles="$(tar tzf "$tarball")"
 name="$(basename "$tarball" .tar.gz)"
