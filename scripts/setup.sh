@@ -8,6 +8,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BRUMO_BUILD_DIR:-$ROOT/build}"
 JOBS="${BRUMO_JOBS:-$(nproc)}"
+# The compiler stamps JUCE's compilation time from this: two builds of one
+# commit give the same binaries.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null || echo 0)}"
 
 bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/fetch-juce.sh"

@@ -4,14 +4,23 @@
 #include "processor/BrumoAudioProcessor.h"
 
 // The processor's preset store as the preset bar asks for it. The factory
-// presets are on disk from the start, as the bar lists them when it is built.
+// presets are on disk from the start, as the bar lists them when it is built,
+// except in JUCE's LV2 build step, which opens an editor only to describe it:
+// a build must not write into the builder's home.
 class ProcessorPresetStore : public PresetBar::Store
 {
 public:
     explicit ProcessorPresetStore (BrumoAudioProcessor& p)
         : processor (p)
     {
-        processor.installFactoryPresets();
+        if (! isLv2DescriptionStep())
+            processor.installFactoryPresets();
+    }
+
+    static bool isLv2DescriptionStep()
+    {
+        const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+        return host.getFileNameWithoutExtension() == "juce_lv2_helper";
     }
 
     juce::File getFactoryPresetsFolder() const override { return processor.getFactoryPresetsFolder(); }
