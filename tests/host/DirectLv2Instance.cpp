@@ -9,10 +9,10 @@
 
 namespace brumo::host
 {
-DirectLv2Instance::DirectLv2Instance (double sampleRate, int announcedBlockLength, int longestBlock)
+DirectLv2Instance::DirectLv2Instance (double sampleRate, int announcedBlockLength, int longestBlock, const char* bundleDir)
     : blockLength (announcedBlockLength)
 {
-    library = dlopen (BRUMO_LV2_MODULE_DIR "/libBrumo.so", RTLD_NOW | RTLD_LOCAL);
+    library = dlopen ((std::string (bundleDir) + "/libBrumo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 
     if (library == nullptr)
         return;
@@ -34,7 +34,7 @@ DirectLv2Instance::DirectLv2Instance (double sampleRate, int announcedBlockLengt
         optionsFeature { LV2_OPTIONS__options, options.data() };
     const LV2_Feature* features[] { &mapFeature, &bounded, &optionsFeature, nullptr };
 
-    handle = descriptor->instantiate (descriptor, sampleRate, BRUMO_LV2_MODULE_DIR, features);
+    handle = descriptor->instantiate (descriptor, sampleRate, bundleDir, features);
 
     if (handle == nullptr)
         return;
@@ -73,12 +73,27 @@ void DirectLv2Instance::fillInput (int numSamples, int64_t position)
         for (int i = 0; i < numSamples; ++i)
             audio[ch][(size_t) i] = 0.5f * std::sin (0.01f * (float) (position + i + (int64_t) ch));
 
+    resetSequences();
+}
+
+void DirectLv2Instance::resetSequences()
+{
     auto* in = reinterpret_cast<LV2_Atom_Sequence*> (atomIn.data());
     in->atom = { sizeof (LV2_Atom_Sequence_Body), sequenceType };
     in->body = { 0, 0 };
 
     auto* out = reinterpret_cast<LV2_Atom*> (atomOut.data());
     *out = { (uint32_t) ((size_t) sequenceBytes - sizeof (LV2_Atom)), chunkType };
+}
+
+void DirectLv2Instance::wire (Wiring wiring)
+{
+    const auto left = wiring == Wiring::separate ? 2u : (wiring == Wiring::inPlace ? 0u : 1u);
+    outputBuffer[0] = left;
+    outputBuffer[1] = wiring == Wiring::separate ? 3u : 1u - left;
+
+    for (uint32_t ch = 0; ch < 2; ++ch)
+        descriptor->connect_port (handle, 2 + ch, audio[outputBuffer[ch]].data());
 }
 
 void DirectLv2Instance::run (int numSamples)

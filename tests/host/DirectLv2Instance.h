@@ -18,13 +18,25 @@ namespace brumo::host
 class DirectLv2Instance
 {
 public:
-    DirectLv2Instance (double sampleRate, int announcedBlockLength, int longestBlock);
+    DirectLv2Instance (double sampleRate, int announcedBlockLength, int longestBlock, const char* bundleDir = BRUMO_LV2_MODULE_DIR);
     ~DirectLv2Instance();
 
     DirectLv2Instance (const DirectLv2Instance&) = delete;
     DirectLv2Instance& operator= (const DirectLv2Instance&) = delete;
 
     bool exists() const noexcept { return handle != nullptr; }
+
+    // How the audio outputs are connected: to buffers of their own, onto their
+    // inputs' buffers (a host that runs in place), or each onto the other
+    // channel's input.
+    enum class Wiring
+    {
+        separate,
+        inPlace,
+        crossed
+    };
+
+    void wire (Wiring wiring);
     void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled ? 1.0f : 0.0f; }
 
     // The test signal for the samples from `position` on, in each channel,
@@ -32,10 +44,14 @@ public:
     // the output's whole room offered.
     void fillInput (int numSamples, int64_t position);
 
+    // The sequences alone, as fillInput leaves them.
+    void resetSequences();
+
     // Runs a block; nothing in it allocates.
     void run (int numSamples);
 
-    const std::vector<float>& output (size_t channel) const { return audio[2 + channel]; }
+    float* input (size_t channel) { return audio[channel].data(); }
+    const std::vector<float>& output (size_t channel) const { return audio[outputBuffer[channel]]; }
 
 private:
     static LV2_URID mapUri (LV2_URID_Map_Handle, const char* uri);
@@ -50,6 +66,7 @@ private:
     std::vector<LV2_Options_Option> options;
     int32_t blockLength = 0, sequenceBytes = 16384;
     std::vector<float> audio[4];
+    size_t outputBuffer[2] { 2, 3 };
     std::vector<uint64_t> atomIn, atomOut;
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 };
