@@ -21,7 +21,7 @@ VERSION="$(sed -n 's/^project (Brumo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLis
 DEB_VERSION="$VERSION-1"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct)}"
 
-for f in VST3/Brumo.vst3 LV2/Brumo.lv2 Standalone/Brumo; do
+for f in VST3/Brumo.vst3 LV2/Brumo.lv2 Standalone/Brumo brumo-render; do
     [[ -e "$ARTEFACTS/$f" ]] || fail "no $ARTEFACTS/$f: build Release first (scripts/setup.sh)"
 done
 
@@ -49,6 +49,7 @@ mkdir -p "$STAGE/DEBIAN" "$STAGE/usr/bin" "$STAGE/usr/lib/vst3" "$STAGE/usr/lib/
 cp -R "$ARTEFACTS/VST3/Brumo.vst3" "$STAGE/usr/lib/vst3/"
 cp -R "$ARTEFACTS/LV2/Brumo.lv2" "$STAGE/usr/lib/lv2/"
 install -m 0755 "$ARTEFACTS/Standalone/Brumo" "$STAGE/usr/bin/brumo"
+install -m 0755 "$ARTEFACTS/brumo-render" "$STAGE/usr/bin/brumo-render"
 install -m 0644 "$FILES/brumo.desktop" "$STAGE/usr/share/applications/brumo.desktop"
 install -m 0644 "$FILES/com.kestrand.Brumo.metainfo.xml" "$STAGE/usr/share/metainfo/"
 mkdir -p "$STAGE/usr/share/icons/hicolor"
@@ -58,11 +59,12 @@ install -m 0644 "$ROOT/LICENSE" "$DOC/LICENSE"
 gzip -9n < "$FILES/changelog" > "$DOC/changelog.Debian.gz"
 mkdir -p "$STAGE/usr/share/man/man1" "$STAGE/usr/share/lintian/overrides"
 gzip -9n < "$FILES/brumo.1" > "$STAGE/usr/share/man/man1/brumo.1.gz"
+gzip -9n < "$FILES/brumo-render.1" > "$STAGE/usr/share/man/man1/brumo-render.1.gz"
 install -m 0644 "$FILES/lintian-overrides" "$STAGE/usr/share/lintian/overrides/brumo"
 
 # Debian ships binaries without their symbol tables.
 strip --strip-unneeded --remove-section=.comment --remove-section=.note \
-    "$STAGE/usr/bin/brumo" "$STAGE/usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so" \
+    "$STAGE/usr/bin/brumo" "$STAGE/usr/bin/brumo-render" "$STAGE/usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so" \
     "$STAGE/usr/lib/lv2/Brumo.lv2/libBrumo.so"
 chmod 0644 "$STAGE/usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so" "$STAGE/usr/lib/lv2/Brumo.lv2/libBrumo.so"
 
@@ -75,7 +77,7 @@ Package: brumo
 Architecture: amd64
 EOF
 depends="$(cd "$WORK/src" && dpkg-shlibdeps -O \
-    "$STAGE/usr/bin/brumo" \
+    "$STAGE/usr/bin/brumo" "$STAGE/usr/bin/brumo-render" \
     "$STAGE/usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so" \
     "$STAGE/usr/lib/lv2/Brumo.lv2/libBrumo.so" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
 [[ -n "$depends" ]] || fail "dpkg-shlibdeps found no dependencies"
@@ -97,8 +99,9 @@ Description: wobble effect as VST3 and LV2 plug-ins and a standalone app
  level and the stereo balance; then come dry/wet mix, output gain and a soft
  limiter. Seven automatable parameters, factory and user presets.
  .
- This package holds the VST3 plug-in, the LV2 plug-in and the standalone
- app (brumo), which runs the effect on an ALSA or JACK audio device.
+ This package holds the VST3 plug-in, the LV2 plug-in, the standalone
+ app (brumo), which runs the effect on an ALSA or JACK audio device, and
+ the command-line renderer (brumo-render), which runs it over audio files.
 EOF
 (cd "$STAGE" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$STAGE/DEBIAN/md5sums"
 chmod 0644 "$STAGE/DEBIAN/control" "$STAGE/DEBIAN/md5sums"
@@ -113,6 +116,7 @@ TREE="$WORK/$NAME"
 mkdir -p "$TREE"
 cp -R "$STAGE/usr/lib/vst3/Brumo.vst3" "$STAGE/usr/lib/lv2/Brumo.lv2" "$TREE/"
 install -m 0755 "$STAGE/usr/bin/brumo" "$TREE/brumo"
+install -m 0755 "$STAGE/usr/bin/brumo-render" "$TREE/brumo-render"
 install -m 0644 "$ROOT/LICENSE" "$FILES/INSTALL" "$TREE/"
 settle "$TREE"
 TAR="$OUT/$NAME.tar.gz"

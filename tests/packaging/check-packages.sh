@@ -23,7 +23,7 @@ tarball="$(ls "$scratch"/first/*.tar.gz)"
 [[ "$(basename "$deb")" == brumo_*-1_amd64.deb ]] || fault "package named $(basename "$deb")"
 
 debFiles="$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')"
-for f in /usr/bin/brumo \
+for f in /usr/bin/brumo /usr/bin/brumo-render /usr/share/man/man1/brumo-render.1.gz \
          /usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so \
          /usr/lib/vst3/Brumo.vst3/Contents/Resources/moduleinfo.json \
          /usr/lib/lv2/Brumo.lv2/libBrumo.so /usr/lib/lv2/Brumo.lv2/manifest.ttl \
@@ -66,7 +66,7 @@ done
 
 tarFiles="$(tar tzf "$tarball")"
 name="$(basename "$tarball" .tar.gz)"
-for f in brumo INSTALL LICENSE Brumo.vst3/Contents/x86_64-linux/Brumo.so Brumo.lv2/libBrumo.so Brumo.lv2/manifest.ttl; do
+for f in brumo brumo-render INSTALL LICENSE Brumo.vst3/Contents/x86_64-linux/Brumo.so Brumo.lv2/libBrumo.so Brumo.lv2/manifest.ttl; do
     grep -qxF "$name/$f" <<< "$tarFiles" || fault "the archive lacks $f"
 done
 
