@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace brumo::host;
 
 TEST (HostDescription, BundleHasTheLinuxLayout)
@@ -10,6 +12,18 @@ TEST (HostDescription, BundleHasTheLinuxLayout)
     EXPECT_EQ (bundle().getFileName(), "Brumo.vst3");
     EXPECT_TRUE (bundle().getChildFile ("Contents/x86_64-linux/Brumo.so").existsAsFile());
     EXPECT_TRUE (bundle().getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile());
+}
+
+// Run by the package test with the installed bundle's path: JUCE's scan of
+// its default folders must find that one.
+TEST (HostDescription, InstalledBundleIsWhereHostsLook)
+{
+    const auto* expected = std::getenv ("BRUMO_VST3_INSTALLED");
+
+    if (expected == nullptr)
+        GTEST_SKIP() << "BRUMO_VST3_INSTALLED is not set: the built bundle is hosted";
+
+    EXPECT_EQ (installedVst3Bundle().getFullPathName(), juce::String (expected));
 }
 
 TEST (HostDescription, HostSeesTheIdentity)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace juce::detail
 {
 // Defined by juce_events; dispatches one pending message.
@@ -10,8 +12,26 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace brumo::host
 {
+juce::File installedVst3Bundle()
+{
+    // The first Brumo.vst3 in the folders where JUCE's VST3 hosting looks,
+    // as a DAW's scan finds it: the user's ~/.vst3 before the system's.
+    juce::VST3PluginFormat vst3;
+
+    for (const auto& path : vst3.searchPathsForPlugins (vst3.getDefaultLocationsToSearch(), true, false))
+        if (juce::File (path).getFileName() == "Brumo.vst3")
+            return juce::File (path);
+
+    return {};
+}
+
 juce::File bundle (Format format)
 {
+    // With BRUMO_VST3_INSTALLED set, the VST3 tests host the installed
+    // bundle found on the search path instead of the one built here.
+    if (format == Format::vst3 && std::getenv ("BRUMO_VST3_INSTALLED") != nullptr)
+        return installedVst3Bundle();
+
     // The VST3 module lies in Brumo.vst3/Contents/<architecture>/; the LV2
     // module at the top of Brumo.lv2.
     if (format == Format::lv2)

@@ -11,8 +11,11 @@ enum class Format
     lv2
 };
 
-// The built bundle in the build tree.
+// The built bundle in the build tree (see BRUMO_VST3_INSTALLED).
 juce::File bundle (Format format = Format::vst3);
+
+// The Brumo.vst3 that JUCE's VST3 scan finds in its default folders, or none.
+juce::File installedVst3Bundle();
 
 // Where host tests write pictures for a person to look at.
 juce::File outputFolder();

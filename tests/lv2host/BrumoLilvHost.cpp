@@ -4,6 +4,11 @@
 // bounded block length, both atom ports connected), which Debian's lv2apply
 // and lv2file do not.
 //
+// BUNDLE is a bundle's folder, or uri:URI for the plug-in of that URI wherever
+// lilv's default search path (LV2_PATH, else ~/.lv2 and the system folders)
+// holds it, as a user's host finds an installed plug-in; its bundle is then
+// named on standard error.
+//
 //   BrumoLilvHost ports BUNDLE
 //       one line per port: index, symbol, type, direction, name; then one
 //       line per parameter: URI, label, minimum, maximum, default and its
@@ -115,6 +120,18 @@ const LilvPlugin* loadBundle (const World& w, const std::string& bundlePath)
 }
 
 std::string text (const LilvNode* node) { return node != nullptr ? lilv_node_as_string (node) : ""; }
+
+const LilvPlugin* findInstalled (const World& w, const std::string& uri)
+{
+    lilv_world_load_all (w.world);
+    Node pluginUri { w.uri (uri.c_str()) };
+    const auto* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (w.world), pluginUri.node);
+
+    if (plugin != nullptr)
+        std::cerr << "bundle " << text (lilv_plugin_get_bundle_uri (plugin)) << '\n';
+
+    return plugin;
+}
 
 int listPorts (const World& w, const LilvPlugin* plugin)
 {
@@ -487,12 +504,15 @@ int main (int argc, char** argv)
     {
         std::cerr << "usage: BrumoLilvHost ports BUNDLE\n"
                      "       BrumoLilvHost render BUNDLE IN OUT SAMPLE_RATE BLOCK [PARAMETER=VALUE ...]\n"
-                     "       BrumoLilvHost realtime BUNDLE SAMPLE_RATE MAX_BLOCK steady|automated|varied [PARAMETER ...]\n";
+                     "       BrumoLilvHost realtime BUNDLE SAMPLE_RATE MAX_BLOCK steady|automated|varied [PARAMETER ...]\n"
+                     "BUNDLE: a bundle's folder, or uri:URI to find the plug-in on lilv's search path\n";
         return 2;
     }
 
     World w;
-    const auto* plugin = loadBundle (w, argv[2]);
+    const std::string where (argv[2]);
+    const std::string uriPrefix ("uri:");
+    const auto* plugin = where.rfind (uriPrefix, 0) == 0 ? findInstalled (w, where.substr (uriPrefix.size())) : loadBundle (w, where);
 
     if (plugin == nullptr)
     {

@@ -47,8 +47,11 @@ public:
             envp.push_back (e.data());
 
         envp.push_back (nullptr);
-        char* argv[] = { const_cast<char*> (BRUMO_STANDALONE_APP), nullptr };
-        started = posix_spawn (&pid, BRUMO_STANDALONE_APP, nullptr, nullptr, argv, envp.data()) == 0;
+        // BRUMO_STANDALONE_APP in the environment names an installed app to start instead.
+        const auto* installed = std::getenv ("BRUMO_STANDALONE_APP");
+        const std::string app = installed != nullptr ? installed : BRUMO_STANDALONE_APP;
+        char* argv[] = { const_cast<char*> (app.c_str()), nullptr };
+        started = posix_spawn (&pid, app.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
     }
 
     ~App()
