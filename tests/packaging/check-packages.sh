@@ -29,6 +29,7 @@ for f in /usr/bin/brumo /usr/bin/brumo-render /usr/share/man/man1/brumo-render.1
          /usr/lib/lv2/Brumo.lv2/libBrumo.so /usr/lib/lv2/Brumo.lv2/manifest.ttl \
          /usr/lib/lv2/Brumo.lv2/dsp.ttl /usr/lib/lv2/Brumo.lv2/ui.ttl \
          /usr/share/applications/brumo.desktop /usr/share/metainfo/com.kestrand.Brumo.metainfo.xml \
+         /usr/share/metainfo/com.kestrand.Brumo.plugins.metainfo.xml \
          /usr/share/doc/brumo/copyright /usr/share/doc/brumo/changelog.Debian.gz \
          /usr/share/icons/hicolor/16x16/apps/brumo.png /usr/share/icons/hicolor/48x48/apps/brumo.png \
          /usr/share/icons/hicolor/256x256/apps/brumo.png; do
@@ -45,8 +46,10 @@ for lib in libstdc++6 libgcc-s1 zlib1g libpng16-16 libjpeg62-turbo; do
 done
 
 dpkg-deb -x "$deb" "$scratch/root"
-appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/com.kestrand.Brumo.metainfo.xml" >/dev/null \
-    || fault "appstreamcli refuses the metainfo"
+for metainfo in "$scratch"/root/usr/share/metainfo/*.metainfo.xml; do
+    appstreamcli validate --no-net "$metainfo" >/dev/null \
+        || fault "appstreamcli refuses $(basename "$metainfo")"
+done
 grep -qx "Exec=brumo" "$scratch/root/usr/share/applications/brumo.desktop" || fault "the desktop entry does not start brumo"
 head -n 1 "$scratch/root/usr/share/doc/brumo/copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
     || fault "copyright is not machine-readable"
