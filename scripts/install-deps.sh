@@ -11,7 +11,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps x11-utils imagemagick libxtst6
     libjack-jackd2-dev lv2-dev sordi liblilv-dev
-    appstream lintian
+    appstream lintian debootstrap
 )
 
 fail() { echo "install-deps: $*" >&2; exit 1; }
