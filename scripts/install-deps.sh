@@ -8,6 +8,7 @@ PACKAGES=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev fontconfig fonts-dejavu-core
     zlib1g-dev libpng-dev libjpeg-dev
+    libflac-dev flac
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps x11-utils imagemagick libxtst6
     libjack-jackd2-dev lv2-dev sordi liblilv-dev

@@ -45,15 +45,29 @@ void applyValues (BrumoAudioProcessor& processor, const FileRenderer::Settings& 
         if (auto* parameter = processor.apvts.getParameter (ParameterTable::entries[i].id); parameter != nullptr && settings.values[i].has_value())
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (*settings.values[i]));
 }
+// An uncompressed file cut short by a full disk shows as a short file,
+// although its header counts every sample; a header that could not be
+// completed reads back as less than the whole render.
+bool completelyWritten (const juce::File& file, juce::AudioFormat& format, juce::int64 frames, int channels, const FileRenderer::Settings& settings)
+{
+    const auto sampleBytes = (juce::int64) (settings.floatingPoint ? floatBits : integerBits) / 8;
+
+    if (! format.isCompressed() && file.getSize() < frames * channels * sampleBytes)
+        return false;
+
+    const auto written = openReader (file);
+    return written != nullptr && written->lengthInSamples == frames && (int) written->numChannels == channels;
+}
 } // namespace
 
 juce::AudioFormatManager& FileRenderer::formats()
 {
-    // WAV and AIFF; this JUCE is built without its FLAC and Ogg codecs.
+    // WAV, AIFF and FLAC; this JUCE is built without its Ogg codec.
     static juce::AudioFormatManager manager;
     static const auto registered = [] {
         manager.registerFormat (new juce::WavAudioFormat(), true);
         manager.registerFormat (new juce::AiffAudioFormat(), false);
+        manager.registerFormat (new juce::FlacAudioFormat(), false);
         return true;
     }();
 
@@ -72,7 +86,7 @@ juce::String FileRenderer::checkInput (const juce::File& input)
     const auto reader = openReader (input);
 
     if (reader == nullptr)
-        return "cannot read " + quoted (input) + ": not a WAV or AIFF file";
+        return "cannot read " + quoted (input) + ": not a WAV, AIFF or FLAC file";
 
     if (reader->numChannels != 1 && reader->numChannels != 2)
         return quoted (input) + " has " + juce::String (reader->numChannels) + " channels; Brumo takes mono or stereo";
@@ -88,7 +102,7 @@ juce::String FileRenderer::checkOutput (const juce::File& output, const Settings
     auto* format = formats().findFormatForFileExtension (output.getFileExtension());
 
     if (format == nullptr)
-        return "cannot write " + quoted (output) + ": the extension must be .wav, .aif or .aiff";
+        return "cannot write " + quoted (output) + ": the extension must be .wav, .aif, .aiff or .flac";
 
     const auto bits = settings.floatingPoint ? floatBits : integerBits;
 
@@ -185,10 +199,7 @@ juce::String FileRenderer::render (const juce::File& input,
 
     writer.reset(); // completes the header and closes the file
 
-    // A header that could not be completed shows as a short file.
-    const auto sampleBytes = (juce::int64) (settings.floatingPoint ? floatBits : integerBits) / 8;
-
-    if (partial.getSize() < total * channels * sampleBytes)
+    if (! completelyWritten (partial, *format, total, channels, settings))
         return "cannot write " + quoted (partial) + " (is the disk full?)";
 
     // rename() replaces an existing output in one step, never leaving it half.

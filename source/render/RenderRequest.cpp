@@ -104,7 +104,7 @@ juce::String checkFolder (const juce::File& folder)
 juce::String RenderRequest::usage()
 {
     return "usage: brumo-render [options] IN... (-o OUT | --output-dir DIR)\n"
-           "  -o, --output FILE     the rendered file (.wav, .aif, .aiff); one input only\n"
+           "  -o, --output FILE     the rendered file (.wav, .aif(f), .flac); one input only\n"
            "  --output-dir DIR      each input to DIR under its own file name\n"
            "  --preset NAME|PATH    a factory or user preset, or a .brumopreset file\n"
            "  --set ID=VALUE        a parameter in its own units, as a host shows it\n"

@@ -217,6 +217,33 @@ std::optional<Audio> readAudio (const juce::File& file)
     if (form == "FORM" && kind == "AIFF")
         return readAiff (data);
 
+    // FLAC is decoded by the reference tool, to WAV.
+    if (form == "fLaC")
+    {
+        juce::ChildProcess flac;
+        juce::MemoryOutputStream wav;
+
+        if (! flac.start (juce::StringArray { "flac", "--decode", "--silent", "--stdout", file.getFullPathName() }, juce::ChildProcess::wantStdOut))
+            return std::nullopt;
+
+        char buffer[65536];
+
+        for (int read; (read = flac.readProcessOutput (buffer, sizeof (buffer))) > 0;)
+            wav.write (buffer, (size_t) read);
+
+        if (! flac.waitForProcessToFinish (30000) || flac.getExitCode() != 0)
+            return std::nullopt;
+
+        return readWav (wav.getMemoryBlock());
+    }
+
     return std::nullopt;
+}
+
+bool encodeFlac (const juce::File& wav, const juce::File& flacFile)
+{
+    juce::ChildProcess flac;
+    return flac.start (juce::StringArray { "flac", "--silent", "--force", "-o", flacFile.getFullPathName(), wav.getFullPathName() }, 0)
+           && flac.waitForProcessToFinish (30000) && flac.getExitCode() == 0 && flacFile.existsAsFile();
 }
 } // namespace brumo::render::test

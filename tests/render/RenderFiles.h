@@ -28,6 +28,10 @@ Audio testSignal (int channels, double sampleRate, double seconds);
 // A WAV file of 32-bit float or 16-bit integer samples.
 void writeWav (const juce::File& file, const Audio& audio, bool floatingPoint = true);
 
-// WAV (16- or 24-bit integer, 32-bit float) and AIFF (16- or 24-bit).
+// WAV (16- or 24-bit integer, 32-bit float), AIFF (16- or 24-bit) and FLAC
+// (through the reference tool, flac).
 std::optional<Audio> readAudio (const juce::File& file);
+
+// A WAV file of integer samples as FLAC, through the reference tool.
+bool encodeFlac (const juce::File& wav, const juce::File& flacFile);
 } // namespace brumo::render::test

@@ -394,8 +394,8 @@ float largestDifference (const Audio& a, const Audio& b)
 // The renderer's file is what the built VST3 gives a DAW for the same input
 // and settings, and what the engine's reference model gives, over defaults,
 // every factory preset (by name, in a HOME where no editor installed them),
-// mono, other sample rates, a synced rate at a tempo, the tail, and a 24-bit
-// AIFF output.
+// mono, other sample rates, a synced rate at a tempo, the tail, a 24-bit
+// AIFF output, and FLAC read and written.
 TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
 {
     struct Case
@@ -410,6 +410,7 @@ TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
         juce::String extension = ".wav";
         bool floatOutput = true;
         bool presetByIndex = false; // settings hold a choice's index, as preset files do
+        bool flacInput = false;     // 16-bit samples, encoded by the reference tool
     };
 
     std::vector<Case> cases {
@@ -427,6 +428,7 @@ TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
         { "tail", 2, 48000.0, {}, {}, {}, true },
         { "mono tail at 44.1 kHz", 1, 44100.0, {}, {}, 90.0, true },
         { "24-bit AIFF", 2, 48000.0, {}, {}, {}, false, ".aiff", false },
+        { "FLAC in, 24-bit FLAC out, mono at 44.1 kHz", 1, 44100.0, {}, {}, {}, false, ".flac", false, false, true },
     };
 
     const auto presets = installedFactoryPresets();
@@ -441,11 +443,22 @@ TEST (Render, SameSoundAsTheVst3AndTheEngineModel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto input = testSignal (c.channels, c.sampleRate, 0.2);
-        const auto inFile = folder.getChildFile ("in.wav");
+        auto input = testSignal (c.channels, c.sampleRate, 0.2);
+        const auto inFile = folder.getChildFile (c.flacInput ? "in.flac" : "in.wav");
         const auto outFile = folder.getChildFile ("out" + c.extension);
-        writeWav (inFile, input);
         outFile.deleteFile();
+
+        if (c.flacInput)
+        {
+            const auto pcm = folder.getChildFile ("in16.wav");
+            writeWav (pcm, input, false);
+            ASSERT_TRUE (encodeFlac (pcm, inFile));
+            input = readAudio (pcm).value(); // the samples the file holds
+        }
+        else
+        {
+            writeWav (inFile, input);
+        }
 
         juce::StringArray arguments { inFile.getFullPathName(), "-o", outFile.getFullPathName() };
 
@@ -539,7 +552,7 @@ TEST (Render, BadInputsAreRefusedWithOneLineAndLeaveNoFile)
 
     const Case cases[] = {
         { "no such input", { path ("missing.wav"), "-o", path ("out.wav") }, badCommandLine, "no input file" },
-        { "not audio", { path ("text.wav"), "-o", path ("out.wav") }, badCommandLine, "not a WAV or AIFF file" },
+        { "not audio", { path ("text.wav"), "-o", path ("out.wav") }, badCommandLine, "not a WAV, AIFF or FLAC file" },
         { "six channels", { path ("six.wav"), "-o", path ("out.wav") }, badCommandLine, "has 6 channels; Brumo takes mono or stereo" },
         { "unknown preset", { path ("in.wav"), "-o", path ("out.wav"), "--preset", "Nope" }, badCommandLine, "unknown preset 'Nope' (factory presets: Init, " },
         { "no preset file", { path ("in.wav"), "-o", path ("out.wav"), "--preset", path ("gone.brumopreset") }, badCommandLine, "no preset file" },
@@ -555,8 +568,9 @@ TEST (Render, BadInputsAreRefusedWithOneLineAndLeaveNoFile)
         { "output exists", { path ("in.wav"), "-o", path ("existing.wav") }, badCommandLine, "exists; add --force to replace it" },
         { "no such folder", { path ("in.wav"), "-o", path ("nowhere/out.wav") }, badCommandLine, "no folder" },
         { "unwritable folder", { path ("in.wav"), "-o", "/proc/brumo-out.wav" }, renderFailed, "cannot write in folder '/proc'" },
-        { "unknown extension", { path ("in.wav"), "-o", path ("out.mp3") }, badCommandLine, "the extension must be .wav, .aif or .aiff" },
+        { "unknown extension", { path ("in.wav"), "-o", path ("out.mp3") }, badCommandLine, "the extension must be .wav, .aif, .aiff or .flac" },
         { "float AIFF", { path ("in.wav"), "-o", path ("out.aiff"), "--bits", "32" }, badCommandLine, "AIFF file takes no 32-bit float samples" },
+        { "float FLAC", { path ("in.wav"), "-o", path ("out.flac"), "--bits", "32" }, badCommandLine, "FLAC file takes no 32-bit float samples" },
         { "bad bit depth", { path ("in.wav"), "-o", path ("out.wav"), "--bits", "16" }, badCommandLine, "--bits takes 24 or 32" },
         { "bad tempo", { path ("in.wav"), "-o", path ("out.wav"), "--bpm", "fast" }, badCommandLine, "--bpm takes a tempo above 0" },
         { "two inputs, one output", { path ("in.wav"), path ("second.wav"), "-o", path ("out.wav") }, badCommandLine, "-o takes one input" },
