@@ -8,8 +8,10 @@
 // block in MemoryBlock's base-64 form).
 namespace Lv2Presets
 {
-// lilv hands a host a plug-in's presets sorted by URI, so the factory
-// position leads each URI: <plugin URI>/presets/01-Init, 02-Chuckle, ...
+// The factory position leads each URI (<plugin URI>/presets/01-Init,
+// 02-Chuckle, ...), so that hosts keeping presets by URI list them in factory
+// order; lilv's own collection follows its nodes' addresses, not the URIs.
+// Projects may keep these URIs: they never change.
 juce::String presetUri (const juce::String& pluginUri, int factoryIndex, const juce::String& name);
 
 // The state text the LV2 wrapper stores for a processor state.
