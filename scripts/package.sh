@@ -21,7 +21,7 @@ VERSION="$(sed -n 's/^project (Brumo VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLis
 DEB_VERSION="$VERSION-1"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$ROOT" log -1 --format=%ct)}"
 
-for f in VST3/Brumo.vst3 LV2/Brumo.lv2 Standalone/Brumo brumo-render; do
+for f in VST3/Brumo.vst3 VST3/presets/Kestrand/Brumo LV2/Brumo.lv2 Standalone/Brumo brumo-render; do
     [[ -e "$ARTEFACTS/$f" ]] || fail "no $ARTEFACTS/$f: build Release first (scripts/setup.sh)"
 done
 
@@ -47,6 +47,9 @@ mkdir -p "$STAGE/DEBIAN" "$STAGE/usr/bin" "$STAGE/usr/lib/vst3" "$STAGE/usr/lib/
          "$STAGE/usr/share/applications" "$STAGE/usr/share/metainfo"
 
 cp -R "$ARTEFACTS/VST3/Brumo.vst3" "$STAGE/usr/lib/vst3/"
+# The system folder where VST3 hosts look for a plug-in's presets.
+mkdir -p "$STAGE/usr/share/vst3/presets/Kestrand"
+cp -R "$ARTEFACTS/VST3/presets/Kestrand/Brumo" "$STAGE/usr/share/vst3/presets/Kestrand/"
 cp -R "$ARTEFACTS/LV2/Brumo.lv2" "$STAGE/usr/lib/lv2/"
 install -m 0755 "$ARTEFACTS/Standalone/Brumo" "$STAGE/usr/bin/brumo"
 install -m 0755 "$ARTEFACTS/brumo-render" "$STAGE/usr/bin/brumo-render"
@@ -100,9 +103,10 @@ Description: wobble effect as VST3 and LV2 plug-ins and a standalone app
  level and the stereo balance; then come dry/wet mix, output gain and a soft
  limiter. Seven automatable parameters, factory and user presets.
  .
- This package holds the VST3 plug-in, the LV2 plug-in, the standalone
- app (brumo), which runs the effect on an ALSA or JACK audio device, and
- the command-line renderer (brumo-render), which runs it over audio files.
+ This package holds the VST3 plug-in with its factory presets for the
+ hosts' preset browsers, the LV2 plug-in, the standalone app (brumo), which
+ runs the effect on an ALSA or JACK audio device, and the command-line
+ renderer (brumo-render), which runs it over audio files.
 EOF
 (cd "$STAGE" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$STAGE/DEBIAN/md5sums"
 chmod 0644 "$STAGE/DEBIAN/control" "$STAGE/DEBIAN/md5sums"
@@ -116,6 +120,8 @@ NAME="Brumo-$VERSION-linux-x86_64"
 TREE="$WORK/$NAME"
 mkdir -p "$TREE"
 cp -R "$STAGE/usr/lib/vst3/Brumo.vst3" "$STAGE/usr/lib/lv2/Brumo.lv2" "$TREE/"
+mkdir -p "$TREE/vst3-presets"
+cp -R "$STAGE/usr/share/vst3/presets/Kestrand" "$TREE/vst3-presets/"
 install -m 0755 "$STAGE/usr/bin/brumo" "$TREE/brumo"
 install -m 0755 "$STAGE/usr/bin/brumo-render" "$TREE/brumo-render"
 install -m 0644 "$ROOT/LICENSE" "$FILES/INSTALL" "$TREE/"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole set-up on a fresh Debian 12 machine: build packages, JUCE, the plug-in
 # (Release) in its three formats, and copies of Brumo.vst3 in ~/.vst3 and
-# Brumo.lv2 in ~/.lv2, where Linux hosts look, and the command-line renderer
-# brumo-render in ~/.local/bin. The Standalone app stays in the build tree.
+# Brumo.lv2 in ~/.lv2, where Linux hosts look, the factory presets as
+# .vstpreset files in ~/.vst3/presets/Kestrand/Brumo, and the command-line
+# renderer brumo-render in ~/.local/bin. The Standalone app stays in the build tree.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -31,6 +32,14 @@ install_bundle() {
 
 install_bundle "$ARTEFACTS/VST3/Brumo.vst3" "$HOME/.vst3"
 install_bundle "$ARTEFACTS/LV2/Brumo.lv2" "$HOME/.lv2"
+
+# The factory presets as .vstpreset files where VST3 hosts look for a
+# plug-in's presets (the LV2 ones are inside the bundle). Hosts save their
+# users' presets into the same folder: only the factory files are replaced.
+PRESETS="$HOME/.vst3/presets/Kestrand/Brumo"
+mkdir -p "$PRESETS"
+install -m 644 "$ARTEFACTS"/VST3/presets/Kestrand/Brumo/*.vstpreset "$PRESETS/"
+echo "setup: installed the factory presets in $PRESETS"
 
 [[ -x "$ARTEFACTS/Standalone/Brumo" ]] || { echo "setup: build produced no Standalone app" >&2; exit 1; }
 echo "setup: the Standalone app is $ARTEFACTS/Standalone/Brumo"

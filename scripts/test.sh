@@ -4,8 +4,8 @@
 # test with CTest under a virtual X display, then runs the concurrency tests
 # (state and parameter listeners) and the LV2 lifetime cycles again under
 # ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine, look,
-# host-level and hostile LV2 host tests and the LV2 lifetime cycles (with the
-# bundle) under AddressSanitizer.
+# host-level, hostile LV2 host and LV2 preset tests and the LV2 lifetime
+# cycles (with the bundle) under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -58,7 +58,8 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     # where they would crash, the state stress test where a call on the
     # message thread would outlive its instance, the engine tests where a
     # read would leave its delay line, the look tests where a filler would
-    # write beside its image.
+    # write beside its image, the preset files where a damaged one would be
+    # read past its end.
     sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoLookTests BrumoHostTests \
-        BrumoLv2HostileTests BrumoLv2LifetimeTests
+        BrumoLv2HostileTests BrumoLv2LifetimeTests BrumoLv2PresetTests
 fi

@@ -1,11 +1,11 @@
 # Runs lv2_validate over the bundle's Turtle files: any finding fails.
-foreach (ttl manifest dsp ui)
+foreach (ttl manifest dsp ui presets)
     if (NOT EXISTS "${BUNDLE}/${ttl}.ttl")
         message (FATAL_ERROR "${BUNDLE} has no ${ttl}.ttl")
     endif()
 endforeach()
 
-execute_process (COMMAND "${LV2_VALIDATE}" manifest.ttl dsp.ttl ui.ttl
+execute_process (COMMAND "${LV2_VALIDATE}" manifest.ttl dsp.ttl ui.ttl presets.ttl
     WORKING_DIRECTORY "${BUNDLE}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set (report "${out}${err}")

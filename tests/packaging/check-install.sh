@@ -3,7 +3,8 @@
 # with no bundles of its own, and tries what the user gets: lilv finds the
 # LV2 plug-in by its URI in /usr/lib/lv2 and renders the same audio as the
 # built bundle; JUCE's VST3 scan finds /usr/lib/vst3/Brumo.vst3 and the host
-# description tests pass on it; /usr/bin/brumo-render writes the same file
+# description tests pass on it, as do the preset tests with the factory
+# .vstpreset files of /usr/share/vst3/presets; /usr/bin/brumo-render writes the same file
 # as the built renderer; /usr/bin/brumo starts under X and quits.
 # Then the package is purged and every file and folder it brought must be
 # gone. The package is purged on every way out, a failed check's too.
@@ -118,8 +119,9 @@ else
 fi
 
 # --- VST3 through JUCE's scan of its default folders -------------------------
-BRUMO_VST3_INSTALLED=/usr/lib/vst3/Brumo.vst3 "$hostTests" --gtest_filter='HostDescription.*' > "$scratch/vst3.log" 2>&1 \
-    || fault "the host description tests fail on the installed VST3: $(tail -n 30 "$scratch/vst3.log")"
+# The factory .vstpreset files in /usr/share/vst3/presets, applied to it.
+BRUMO_VST3_INSTALLED=/usr/lib/vst3/Brumo.vst3 "$hostTests" --gtest_filter='HostDescription.*:*HostVst3*' > "$scratch/vst3.log" 2>&1 \
+    || fault "the host description or preset tests fail on the installed VST3: $(tail -n 30 "$scratch/vst3.log")"
 grep -q "SKIPPED" "$scratch/vst3.log" && fault "a host description test skipped on the installed VST3: $(grep SKIPPED "$scratch/vst3.log")"
 
 # --- the app --------------------------------------------------------------------

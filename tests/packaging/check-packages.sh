@@ -27,7 +27,7 @@ for f in /usr/bin/brumo /usr/bin/brumo-render /usr/share/man/man1/brumo-render.1
          /usr/lib/vst3/Brumo.vst3/Contents/x86_64-linux/Brumo.so \
          /usr/lib/vst3/Brumo.vst3/Contents/Resources/moduleinfo.json \
          /usr/lib/lv2/Brumo.lv2/libBrumo.so /usr/lib/lv2/Brumo.lv2/manifest.ttl \
-         /usr/lib/lv2/Brumo.lv2/dsp.ttl /usr/lib/lv2/Brumo.lv2/ui.ttl \
+         /usr/lib/lv2/Brumo.lv2/dsp.ttl /usr/lib/lv2/Brumo.lv2/ui.ttl /usr/lib/lv2/Brumo.lv2/presets.ttl \
          /usr/share/applications/brumo.desktop /usr/share/metainfo/com.kestrand.Brumo.metainfo.xml \
          /usr/share/metainfo/com.kestrand.Brumo.plugins.metainfo.xml \
          /usr/share/doc/brumo/copyright /usr/share/doc/brumo/changelog.Debian.gz \
@@ -35,6 +35,14 @@ for f in /usr/bin/brumo /usr/bin/brumo-render /usr/share/man/man1/brumo-render.1
          /usr/share/icons/hicolor/256x256/apps/brumo.png; do
     grep -qxF "$f" <<< "$debFiles" || fault "the package lacks $f"
 done
+
+# The factory presets, one file each, where VST3 hosts look system-wide; in
+# the archive beside the bundles, in the layout its instructions copy.
+presets=(Init Chuckle Jiggle Slump Stepper Wiggle)
+for p in "${presets[@]}"; do
+    grep -qxF "/usr/share/vst3/presets/Kestrand/Brumo/$p.vstpreset" <<< "$debFiles" || fault "the package lacks the preset $p.vstpreset"
+done
+[[ "$(grep -c '\.vstpreset$' <<< "$debFiles")" == "${#presets[@]}" ]] || fault "the package holds other .vstpreset files: $(grep '\.vstpreset$' <<< "$debFiles")"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
@@ -69,9 +77,15 @@ done
 
 tarFiles="$(tar tzf "$tarball")"
 name="$(basename "$tarball" .tar.gz)"
-for f in brumo brumo-render INSTALL LICENSE Brumo.vst3/Contents/x86_64-linux/Brumo.so Brumo.lv2/libBrumo.so Brumo.lv2/manifest.ttl; do
+for f in brumo brumo-render INSTALL LICENSE Brumo.vst3/Contents/x86_64-linux/Brumo.so Brumo.lv2/libBrumo.so Brumo.lv2/manifest.ttl \
+         Brumo.lv2/presets.ttl; do
     grep -qxF "$name/$f" <<< "$tarFiles" || fault "the archive lacks $f"
 done
+for p in "${presets[@]}"; do
+    grep -qxF "$name/vst3-presets/Kestrand/Brumo/$p.vstpreset" <<< "$tarFiles" || fault "the archive lacks the preset $p.vstpreset"
+done
+grep -qF "cp -R vst3-presets/Kestrand ~/.vst3/presets/" <(tar xzOf "$tarball" "$name/INSTALL") \
+    || fault "the archive's INSTALL does not say where the presets go"
 
 for f in "$deb" "$tarball"; do
     cmp -s "$f" "$scratch/second/$(basename "$f")" || fault "two builds of $(basename "$f") differ"
