@@ -30,4 +30,13 @@ void writeWav (const juce::File& file, const Audio& audio, bool floatingPoint = 
 
 // WAV (16- or 24-bit integer, 32-bit float) and AIFF (16- or 24-bit).
 std::optional<Audio> readAudio (const juce::File& file);
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr
+};
+
+// Runs the renderer at tool as a shell would, with this HOME and no display.
+Run runRenderer (const juce::String& tool, const juce::StringArray& arguments, const juce::File& home);
 } // namespace brumo::render::test
