@@ -175,11 +175,10 @@ bool FileStream::fillOneChunk()
         return false;
     }
 
+    // A chunk ends at the file's end (looping starts the next one at the
+    // file's start), so its samples are one stretch of the file.
     auto& chunk = chunks[(size_t) start1];
-    auto frames = chunkFrames;
-
-    if (! shouldLoop)
-        frames = (int) juce::jmin ((double) chunkFrames, std::ceil ((fileLength - readPosition) / ratio));
+    const auto frames = (int) juce::jlimit (1.0, (double) chunkFrames, std::ceil ((fileLength - readPosition) / ratio));
 
     const juce::AudioSourceChannelInfo info (&chunk.samples, 0, frames);
 

@@ -162,25 +162,32 @@ TEST_F (PlayerTest, TheFileIsTheProcessorsInputInPlaceOfTheDevices)
 
 TEST_F (PlayerTest, LoopingWrapsToTheStartWithoutAGap)
 {
-    constexpr int frames = 10000; // not a multiple of the block or of a chunk
-    const auto file = folder.getChildFile ("loop.wav");
-    const auto audio = writeSignal (file, 2, frames);
-
-    ASSERT_TRUE (strip->openFile (file));
     strip->getLoopButton().setToggleState (true, juce::sendNotificationSync);
-    rig.settle();
-    play (frames * 2 + frames / 2);
 
-    int mismatches = 0;
+    // Not a multiple of the block or of the reading thread's chunk, and one
+    // shorter than a block and a chunk.
+    for (const auto frames : { 10000, 1000, 100 })
+    {
+        SCOPED_TRACE (juce::String (frames) + " frames");
+        const auto file = folder.getChildFile ("loop-" + juce::String (frames) + ".wav");
+        const auto audio = writeSignal (file, 2, frames);
 
-    for (size_t i = 0; i < probe.heard[1].size(); ++i)
-        mismatches += probe.heard[1][i] != audio.at (1, (int) (i % frames)) ? 1 : 0;
+        ASSERT_TRUE (strip->openFile (file));
+        rig.settle();
+        play (juce::jmin (frames * 2 + frames / 2, 20000));
 
-    EXPECT_EQ (mismatches, 0);
-    EXPECT_TRUE (rig.player.isPlaying());
+        int mismatches = 0;
 
-    const auto heard = (juce::int64) probe.heard[1].size();
-    EXPECT_EQ (rig.player.getPosition(), heard % frames);
+        for (size_t i = 0; i < probe.heard[1].size(); ++i)
+            mismatches += probe.heard[1][i] != audio.at (1, (int) (i % (size_t) frames)) ? 1 : 0;
+
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_TRUE (rig.player.isPlaying());
+
+        const auto heard = (juce::int64) probe.heard[1].size();
+        EXPECT_EQ (rig.player.getPosition(), heard % frames);
+        rig.player.pause();
+    }
 }
 
 TEST_F (PlayerTest, TheBarSeeksWhereItIsClickedAndDragged)
