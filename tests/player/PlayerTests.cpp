@@ -190,6 +190,38 @@ TEST_F (PlayerTest, LoopingWrapsToTheStartWithoutAGap)
     }
 }
 
+TEST_F (PlayerTest, AFileAtAnotherRateThanTheDevicesPlaysAtItsOwnSpeed)
+{
+    // 0.5 s at 44.1 kHz lasts 24000 samples of the 48 kHz device.
+    constexpr int frames = 22050;
+    constexpr double fileRate = 44100.0;
+    const auto file = folder.getChildFile ("slower.wav");
+    files::writeWav (file, files::testSignal (2, fileRate, (double) frames / fileRate), true);
+
+    ASSERT_TRUE (strip->openFile (file));
+    rig.settle();
+    play (12000);
+    EXPECT_NEAR ((double) rig.player.getPosition(), 12032.0 * fileRate / rate, 2.0) << "half way, in the file's samples";
+    strip->update();
+    EXPECT_EQ (strip->getTimeText(), "0:00.2 / 0:00.5");
+
+    rig.runBlocks (12288 / block);
+    const auto& readings = probe.readings;
+    const auto playedBlocks = std::count_if (readings.begin(), readings.end(), [] (const auto& r) { return r.playing; });
+    EXPECT_NEAR ((double) playedBlocks * block, 24000.0, block) << "played for as long as the file lasts";
+    EXPECT_FALSE (rig.player.isPlaying());
+
+    // What was heard is the file's, not silence: about as loud all through.
+    const auto level = [&] (size_t from, size_t to) {
+        double sum = 0.0;
+        for (auto i = from; i < to; ++i)
+            sum += (double) probe.heard[0][i] * probe.heard[0][i];
+        return std::sqrt (sum / (double) (to - from));
+    };
+    EXPECT_GT (level (0, 12000), 0.2);
+    EXPECT_NEAR (level (12000, 23800), level (0, 12000), 0.1);
+}
+
 TEST_F (PlayerTest, TheBarSeeksWhereItIsClickedAndDragged)
 {
     constexpr int frames = 30000;
