@@ -49,7 +49,9 @@ public:
 
     bool isDeviceInputMuted() const { return muteInput.load(); }
 
-private:
+    //==============================================================================
+    // The device's callbacks, which the holder registers with its device
+    // manager (public for a test to play the device's part).
     void audioDeviceIOCallbackWithContext (const float* const* input,
                                            int numInputChannels,
                                            float* const* output,
@@ -90,6 +92,7 @@ private:
         emptyBuffer.setSize (0, 0);
     }
 
+private:
     FilePlayer& filePlayer;
 
     // Null until the constructor ends: the base's constructor already starts

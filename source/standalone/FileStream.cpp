@@ -126,7 +126,6 @@ bool FileStream::fillOneChunk()
     {
         readGeneration = generation;
         readPosition = (double) seekTarget.load();
-        wroteForGeneration = false;
 
         if (! juce::exactlyEqual (rate, sourceOutputRate))
         {
@@ -169,7 +168,12 @@ bool FileStream::fillOneChunk()
 
     if (size1 < 1)
     {
-        if (wroteForGeneration)
+        // Full: read ahead once the audio thread has let go of every chunk
+        // read for an earlier position (the oldest one is of this position).
+        int oldest = 0, oldestSize = 0, unused1 = 0, unused2 = 0;
+        fifo.prepareToRead (1, oldest, oldestSize, unused1, unused2);
+
+        if (oldestSize > 0 && chunks[(size_t) oldest].generation == generation)
             filledGeneration = generation;
 
         return false;
@@ -192,7 +196,6 @@ bool FileStream::fillOneChunk()
     chunk.frames = frames;
     chunk.channels = numChannels.load();
     fifo.finishedWrite (1);
-    wroteForGeneration = true;
 
     readPosition += frames * ratio;
 

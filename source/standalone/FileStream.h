@@ -91,7 +91,6 @@ private:
     double sourceOutputRate = 0.0;
     juce::uint32 readGeneration = 0;
     double readPosition = 0.0; // samples of the file
-    bool wroteForGeneration = false;
     std::atomic<juce::uint32> filledGeneration { 0 };
 
     // Asked for by the message thread.

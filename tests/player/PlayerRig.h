@@ -101,6 +101,24 @@ public:
     void setStateInformation (const void*, int) override {}
 };
 
+// Lets the audio side drop what was read for an earlier position (one block
+// through runPausedBlock), then waits for the reading thread to read ahead.
+template <typename RunBlock>
+void settle (FilePlayer& player, RunBlock&& runPausedBlock)
+{
+    const auto wasPlaying = player.isPlaying();
+    player.pause();
+    runPausedBlock();
+
+    for (int i = 0; i < 500 && ! player.isReadAhead(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (player.isReadAhead()) << "the file was not read ahead within 5 s";
+
+    if (wasPlaying)
+        player.play();
+}
+
 // The file player in front of JUCE's processor player, as the Standalone's
 // holder puts it, fed blocks by hand. The device's own input is a constant,
 // so that a block that took it instead of the file shows.
@@ -141,21 +159,9 @@ public:
             player.processBlock (host, inputs, 2, outputs, 2, block, context);
     }
 
-    // Lets the audio side drop what was read for an earlier position, then
-    // waits for the reading thread to read ahead.
     void settle()
     {
-        const auto wasPlaying = player.isPlaying();
-        player.pause();
-        runBlocks (1);
-
-        for (int i = 0; i < 500 && ! player.isReadAhead(); ++i)
-            juce::Thread::sleep (10);
-
-        ASSERT_TRUE (player.isReadAhead()) << "the file was not read ahead within 5 s";
-
-        if (wasPlaying)
-            player.play();
+        brumo::player::test::settle (player, [this] { runBlocks (1); });
     }
 
     FilePlayer player;

@@ -3,6 +3,7 @@
 // device of the test's own, and the strip's render held to the built
 // command-line renderer.
 
+#include "BrumoPluginHolder.h"
 #include "MouseEvents.h"
 #include "PlayerRig.h"
 #include "PlayerStrip.h"
@@ -158,6 +159,98 @@ TEST_F (PlayerTest, TheFileIsTheProcessorsInputInPlaceOfTheDevices)
         EXPECT_EQ (rig.player.getPosition(), 0);
         EXPECT_EQ (strip->getPlayButton().getButtonText(), "Play");
     }
+}
+
+// The app's own holder, its processor made as the app makes it, with the
+// test as its device: a loaded file sounds as the renderer renders it.
+TEST_F (PlayerTest, TheAppsHolderPlaysTheFileAsTheRendererRendersIt)
+{
+    constexpr int frames = 12000;
+    const auto file = folder.getChildFile ("held.wav");
+    writeSignal (file, 2, frames);
+
+    FileRenderer::Settings floatSamples;
+    floatSamples.floatingPoint = true;
+    const auto rendered = folder.getChildFile ("rendered.wav");
+    const std::atomic<bool> keepGoing { false };
+    ASSERT_EQ (FileRenderer::render (file, rendered, floatSamples, {}, keepGoing), "");
+    const auto reference = files::readAudio (rendered);
+    ASSERT_TRUE (reference.has_value());
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "HolderSettings";
+    juce::PropertiesFile holderSettings (folder.getChildFile ("holder.settings"), options);
+    FilePlayer filePlayer;
+    BrumoPluginHolder holder (&holderSettings, filePlayer);
+    ASSERT_EQ (holder.deviceManager.getCurrentAudioDevice(), nullptr) << "the test plays the device's part alone";
+
+    QuietDevice device (rate, block);
+    holder.audioDeviceAboutToStart (&device);
+
+    // The device's input, which a loaded file keeps from the processor.
+    std::vector<float> deviceInput ((size_t) block, PlayerRig::deviceInputValue);
+    const float* inputs[] { deviceInput.data(), deviceInput.data() };
+    std::vector<float> output[2];
+    const auto runBlock = [&] {
+        float left[block], right[block];
+        float* outputs[] { left, right };
+        holder.audioDeviceIOCallbackWithContext (inputs, 2, outputs, 2, block, {});
+        output[0].insert (output[0].end(), left, left + block);
+        output[1].insert (output[1].end(), right, right + block);
+    };
+
+    ASSERT_TRUE (filePlayer.load (file).isEmpty());
+    settle (filePlayer, runBlock);
+    output[0].clear();
+    output[1].clear();
+
+    // The engine starts afresh, as the renderer's does: the device restarts.
+    holder.audioDeviceStopped();
+    holder.audioDeviceAboutToStart (&device);
+    filePlayer.play();
+
+    for (int i = 0; i < frames / block; ++i)
+        runBlock();
+
+    const std::vector<float> played[] { output[0], output[1] };
+
+    // Without a file the device's input is heard again, unless muted (as
+    // JUCE's Standalone starts): the constant input gives a constant output.
+    filePlayer.unload();
+
+    for (const auto muted : { true, false })
+    {
+        SCOPED_TRACE (muted ? "muted" : "not muted");
+        holder.getMuteInputValue().setValue (muted);
+        brumo::test::pumpMessages (50);
+        ASSERT_EQ (holder.isDeviceInputMuted(), muted);
+        // Past the tail of what played before.
+        for (int i = 0; i < 40; ++i)
+            runBlock();
+
+        float peak = 0.0f;
+
+        for (auto i = output[0].size() - block; i < output[0].size(); ++i)
+            peak = std::max (peak, std::abs (output[0][i]));
+
+        if (muted)
+            EXPECT_LT (peak, 1.0e-3f); // what is left of the file's tail
+        else
+            EXPECT_GT (peak, 0.05f); // the device's 0.25
+    }
+
+    holder.audioDeviceStopped();
+    output[0] = played[0];
+    output[1] = played[1];
+
+    int mismatches = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < output[channel].size(); ++i)
+            mismatches += output[channel][i] != reference->at (channel, (int) i) ? 1 : 0;
+
+    EXPECT_GT (output[0].size(), (size_t) frames - block);
+    EXPECT_EQ (mismatches, 0);
 }
 
 TEST_F (PlayerTest, LoopingWrapsToTheStartWithoutAGap)
