@@ -2,14 +2,14 @@
 
 #include "presets/FactoryPresets.h"
 
-class BrumoAudioProcessor;
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <array>
 #include <atomic>
 #include <optional>
 #include <functional>
+
+class BrumoAudioProcessor;
 
 // Renders one audio file through the processor, as a host would play it
 // from start to end: in blocks, so memory stays the same whatever the
