@@ -2,10 +2,10 @@
 # Checks the C++ formatting first (scripts/check-format.sh, also a CTest
 # test), then builds everything (tests and benchmarks included) and runs every
 # test with CTest under a virtual X display, then runs the concurrency tests
-# (state and parameter listeners) and the LV2 lifetime cycles again under
-# ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine, look,
-# host-level, hostile LV2 host and LV2 preset tests and the LV2 lifetime
-# cycles (with the bundle) under AddressSanitizer.
+# (state and parameter listeners), the LV2 lifetime cycles and the file
+# player again under ThreadSanitizer, and the bad-input, preset, state, editor-lifetime, engine, look,
+# host-level, hostile LV2 host and LV2 preset tests, the LV2 lifetime cycles
+# (with the bundle) and the file player under AddressSanitizer.
 # Run scripts/setup.sh once before.
 set -euo pipefail
 
@@ -52,7 +52,9 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp print_suppressions=0"
     # The LV2 tests load the bundle built with the same sanitizer, so work
     # that outlives an instance is a report.
-    sanitized_run thread BrumoStateStressTests BrumoParameterListenerStressTests BrumoLv2LifetimeTests
+    # The file player's reading thread hands its audio thread chunks without
+    # a lock.
+    sanitized_run thread BrumoStateStressTests BrumoParameterListenerStressTests BrumoLv2LifetimeTests BrumoPlayerTests
     # The host tests load the bundle built with the same sanitizer, so the
     # wrapper's code is checked too; the preset and state tests matter most
     # where they would crash, the state stress test where a call on the
@@ -61,5 +63,5 @@ if [[ "${BRUMO_SKIP_SANITIZERS:-0}" != "1" ]]; then
     # write beside its image, the preset files where a damaged one would be
     # read past its end.
     sanitized_run address BrumoFuzzTests BrumoPresetTests BrumoStateStressTests BrumoEditorLifetimeTests BrumoEngineTests BrumoLookTests BrumoHostTests \
-        BrumoLv2HostileTests BrumoLv2LifetimeTests BrumoLv2PresetTests
+        BrumoLv2HostileTests BrumoLv2LifetimeTests BrumoLv2PresetTests BrumoPlayerTests
 fi

@@ -32,6 +32,32 @@ public:
     const double bpm;
 };
 
+// Prepared to play with the play head for as long as it lives. A caller's
+// processor outlives the render: whichever way that ends, the processor is
+// left released, without the play head that ends with it.
+class PreparedProcessor
+{
+public:
+    PreparedProcessor (juce::AudioProcessor& processorToPrepare, juce::AudioPlayHead& playHead, double sampleRate)
+        : processor (processorToPrepare)
+    {
+        processor.setPlayHead (&playHead);
+        processor.setRateAndBufferSizeDetails (sampleRate, FileRenderer::blockSize);
+        processor.prepareToPlay (sampleRate, FileRenderer::blockSize);
+    }
+
+    ~PreparedProcessor()
+    {
+        processor.releaseResources();
+        processor.setPlayHead (nullptr);
+    }
+
+private:
+    juce::AudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (PreparedProcessor)
+};
+
 juce::String quoted (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
 
 std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input)
@@ -118,6 +144,17 @@ juce::String FileRenderer::render (const juce::File& input,
                                    const std::function<void (double)>& progress,
                                    const std::atomic<bool>& cancel)
 {
+    BrumoAudioProcessor processor;
+    return render (processor, input, output, settings, progress, cancel);
+}
+
+juce::String FileRenderer::render (BrumoAudioProcessor& processor,
+                                   const juce::File& input,
+                                   const juce::File& output,
+                                   const Settings& settings,
+                                   const std::function<void (double)>& progress,
+                                   const std::atomic<bool>& cancel)
+{
     if (const auto problem = checkInput (input); problem.isNotEmpty())
         return problem;
 
@@ -128,7 +165,6 @@ juce::String FileRenderer::render (const juce::File& input,
     const auto channels = (int) reader->numChannels;
     const auto sampleRate = reader->sampleRate;
 
-    BrumoAudioProcessor processor;
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
@@ -139,9 +175,7 @@ juce::String FileRenderer::render (const juce::File& input,
 
     applyValues (processor, settings);
     FixedTempoPlayHead playHead (settings.bpm);
-    processor.setPlayHead (&playHead);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    const PreparedProcessor prepared (processor, playHead, sampleRate);
 
     // Removed again when it goes out of scope, unless it was renamed first.
     const juce::TemporaryFile temporary (output, juce::TemporaryFile::useHiddenFile);
@@ -193,9 +227,6 @@ juce::String FileRenderer::render (const juce::File& input,
         if (progress)
             progress ((double) (start + length) / (double) total);
     }
-
-    processor.releaseResources();
-    processor.setPlayHead (nullptr);
 
     writer.reset(); // completes the header and closes the file
 

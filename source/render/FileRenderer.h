@@ -9,6 +9,8 @@
 #include <optional>
 #include <functional>
 
+class BrumoAudioProcessor;
+
 // Renders one audio file through the processor, as a host would play it
 // from start to end: in blocks, so memory stays the same whatever the
 // file's length, into a hidden file beside the output that takes the
@@ -41,6 +43,16 @@ juce::String checkOutput (const juce::File& output, const Settings& settings);
 // Returns the reason it failed or stopped, or empty on success; whatever the
 // outcome, no partial file is left behind.
 juce::String render (const juce::File& input,
+                     const juce::File& output,
+                     const Settings& settings,
+                     const std::function<void (double)>& progress,
+                     const std::atomic<bool>& cancel);
+
+// The same with a processor of the caller's, fresh (never prepared), made and
+// later destroyed on the message thread, so that render() itself may run on
+// any thread. The settings' values are applied to it as above.
+juce::String render (BrumoAudioProcessor& processor,
+                     const juce::File& input,
                      const juce::File& output,
                      const Settings& settings,
                      const std::function<void (double)>& progress,

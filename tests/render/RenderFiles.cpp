@@ -1,6 +1,7 @@
 #include "RenderFiles.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace brumo::render::test
@@ -245,5 +246,33 @@ bool encodeFlac (const juce::File& wav, const juce::File& flacFile)
     juce::ChildProcess flac;
     return flac.start (juce::StringArray { "flac", "--silent", "--force", "-o", flacFile.getFullPathName(), wav.getFullPathName() }, 0)
            && flac.waitForProcessToFinish (30000) && flac.getExitCode() == 0 && flacFile.existsAsFile();
+}
+
+Run runRenderer (const juce::String& tool, const juce::StringArray& arguments, const juce::File& home)
+{
+    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto savedDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::unsetenv ("DISPLAY");
+
+    juce::StringArray command { tool };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    const auto started = process.start (command);
+
+    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+    if (savedDisplay.isNotEmpty())
+        ::setenv ("DISPLAY", savedDisplay.toRawUTF8(), 1);
+
+    Run run;
+
+    if (started)
+    {
+        run.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        run.exitCode = (int) process.getExitCode();
+    }
+
+    return run;
 }
 } // namespace brumo::render::test

@@ -34,4 +34,13 @@ std::optional<Audio> readAudio (const juce::File& file);
 
 // A WAV file of integer samples as FLAC, through the reference tool.
 bool encodeFlac (const juce::File& wav, const juce::File& flacFile);
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr
+};
+
+// Runs the renderer at tool as a shell would, with this HOME and no display.
+Run runRenderer (const juce::String& tool, const juce::StringArray& arguments, const juce::File& home);
 } // namespace brumo::render::test

@@ -47,40 +47,8 @@ const juce::File& rendererHome()
     return home;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr
-};
-
-// Runs the renderer as a shell would, with no display.
-Run runRenderer (const juce::StringArray& arguments)
-{
-    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    const auto savedDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-    ::setenv ("HOME", rendererHome().getFullPathName().toRawUTF8(), 1);
-    ::unsetenv ("DISPLAY");
-
-    juce::StringArray command { BRUMO_RENDER_TOOL };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    const auto started = process.start (command);
-
-    ::setenv ("HOME", savedHome.toRawUTF8(), 1);
-    if (savedDisplay.isNotEmpty())
-        ::setenv ("DISPLAY", savedDisplay.toRawUTF8(), 1);
-
-    Run run;
-
-    if (started)
-    {
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = (int) process.getExitCode();
-    }
-
-    return run;
-}
+// Runs the built renderer as a shell would, with no display.
+Run runRenderer (const juce::StringArray& arguments) { return brumo::render::test::runRenderer (BRUMO_RENDER_TOOL, arguments, rendererHome()); }
 
 // Every file and folder below, hidden ones too, with its size.
 juce::StringArray listing (const juce::File& folder)

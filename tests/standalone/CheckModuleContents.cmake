@@ -1,8 +1,9 @@
-# The Standalone app holds JUCE's audio devices and device selector; the VST3
-# and LV2 modules, linked from the same shared code, must not.
+# The Standalone app holds JUCE's audio devices and device selector, and the
+# file player of its window; the VST3 and LV2 modules, linked from the same
+# shared code, must not.
 find_program (NM nm REQUIRED)
 
-foreach (class AudioDeviceManager AudioDeviceSelectorComponent)
+foreach (class juce::AudioDeviceManager juce::AudioDeviceSelectorComponent FileStream PlayerStrip BrumoStandaloneWindow)
     foreach (binary APP_FILE VST3_FILE LV2_FILE)
         execute_process (COMMAND "${NM}" -C "${${binary}}"
             OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
@@ -11,14 +12,15 @@ foreach (class AudioDeviceManager AudioDeviceSelectorComponent)
             message (FATAL_ERROR "nm failed on ${${binary}}")
         endif()
 
-        string (FIND "${symbols}" "juce::${class}::" at)
+        # The whole qualified name: another namespace's FileStream is not ours.
+        string (REGEX MATCH "[ \n]${class}::" found "${symbols}")
 
-        if (binary MATCHES "^APP" AND at EQUAL -1)
-            message (FATAL_ERROR "the app has no juce::${class}: the check looks for the wrong names")
-        elseif (NOT binary MATCHES "^APP" AND NOT at EQUAL -1)
-            message (FATAL_ERROR "${${binary}} carries juce::${class}")
+        if (binary MATCHES "^APP" AND NOT found)
+            message (FATAL_ERROR "the app has no ${class}: the check looks for the wrong names")
+        elseif (NOT binary MATCHES "^APP" AND found)
+            message (FATAL_ERROR "${${binary}} carries ${class}")
         endif()
     endforeach()
 
-    message (STATUS "juce::${class}: in the app only")
+    message (STATUS "${class}: in the app only")
 endforeach()
