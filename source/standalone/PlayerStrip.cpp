@@ -15,7 +15,7 @@ const juce::Colour textColour { 0xFF8A1C50 };
 const juce::Colour mutedTextColour { 0xFF9C4A78 };
 const juce::Colour problemColour { 0xFFD0104C };
 
-const juce::String audioFilePatterns = "*.wav;*.aif;*.aiff";
+const juce::String audioFilePatterns = "*.wav;*.aif;*.aiff;*.flac";
 } // namespace
 
 PlayerStrip::PlayerStrip (FilePlayer& filePlayer, BrumoAudioProcessor& processorToRender, juce::PropertySet* settingsToUse)
@@ -50,7 +50,7 @@ PlayerStrip::PlayerStrip (FilePlayer& filePlayer, BrumoAudioProcessor& processor
     timeLabel.setJustificationType (juce::Justification::centredRight);
     status.setMinimumHorizontalScale (0.6f);
 
-    openButton.setTooltip ("Open a WAV or AIFF file to play through Brumo (or drop one onto the window)");
+    openButton.setTooltip ("Open a WAV, AIFF or FLAC file to play through Brumo (or drop one onto the window)");
     playButton.setTooltip ("Play or pause the file");
     loopButton.setTooltip ("Play the file again from its start when it ends");
     tailButton.setTooltip ("Render also the 0.1 s tail past the file's end");
@@ -285,7 +285,7 @@ void PlayerStrip::showIdleStatus()
 {
     const auto muted = isDeviceInputMuted != nullptr && isDeviceInputMuted();
     const auto text = muted ? juce::String ("Open or drop a file to hear it (the device input is muted)")
-                            : juce::String ("Open or drop a WAV or AIFF file to play it through Brumo");
+                            : juce::String ("Open or drop a WAV, AIFF or FLAC file to play it through Brumo");
 
     if (status.getText() != text)
     {

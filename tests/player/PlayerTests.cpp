@@ -380,7 +380,7 @@ TEST_F (PlayerTest, ADroppedAudioFileIsLoadedAndAnythingElseRefusedWithAMessage)
     };
 
     const Case cases[] {
-        { { text.getFullPathName() }, "not a WAV or AIFF file" },
+        { { text.getFullPathName() }, "not a WAV, AIFF or FLAC file" },
         { { fourChannels.getFullPathName() }, "has 4 channels; Brumo takes mono or stereo" },
         { { folder.getChildFile ("gone.wav").getFullPathName() }, "no input file" },
         { { wav.getFullPathName(), text.getFullPathName() }, "one file at a time" },
@@ -606,7 +606,7 @@ TEST_F (PlayerTest, RenderRefusesToOverwriteThePlayedFileOrAnUnknownFormat)
         const char* message;
     };
 
-    for (const auto& c : { Case { input, "cannot be the file played" }, Case { folder.getChildFile ("out.mp3"), "the extension must be .wav, .aif or .aiff" } })
+    for (const auto& c : { Case { input, "cannot be the file played" }, Case { folder.getChildFile ("out.mp3"), "the extension must be .wav, .aif, .aiff or .flac" } })
     {
         SCOPED_TRACE (c.output.getFileName());
         EXPECT_FALSE (strip->startRender (c.output));
