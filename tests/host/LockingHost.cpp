@@ -13,8 +13,6 @@ LockingHost::LockingHost (RunLoop loop)
 {
 }
 
-LockingHost::~LockingHost() = default;
-
 void LockingHost::whileLocked (const std::function<void()>& body)
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -34,7 +34,6 @@ public:
     };
 
     explicit LockingHost (RunLoop);
-    ~LockingHost();
 
     struct Call
     {
