@@ -283,3 +283,44 @@ INSTANTIATE_TEST_SUITE_P (Vst3,
                           HostLock,
                           ::testing::ValuesIn (lockCases),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// A host that closes the plug-in as soon as it has handed the state over (a
+// scan, a bounce, a quick preview): what the hand-over left for later must
+// neither call the host back under its lock nor outlive the controller.
+TEST (HostLockClosing, RightAfterTheStateLeavesNothingBehind)
+{
+    for (const auto runLoop : { LockingHost::RunLoop::offered, LockingHost::RunLoop::withheld })
+    {
+        LockingHost host (runLoop);
+        juce::MemoryBlock state;
+
+        {
+            Vst3Module source (bundle(), host.context());
+            ASSERT_TRUE (source.error().isEmpty()) << source.error();
+            setThroughController (source.controller(), configured);
+            state = source.componentState();
+        }
+
+        for (int round = 0; round < 50; ++round)
+        {
+            Vst3Module module (bundle(), host.context());
+            ASSERT_TRUE (module.error().isEmpty()) << module.error();
+            ASSERT_EQ (module.controller().setComponentHandler (&host), kResultOk);
+
+            host.whileLocked ([&] {
+                HostStream forComponent (state, (int) state.getSize(), true);
+                HostStream forController (state, (int) state.getSize(), true);
+                EXPECT_EQ (module.component().setState (&forComponent), kResultOk);
+                EXPECT_EQ (module.controller().setComponentState (&forController), kResultOk);
+            });
+
+            if (round % 2 == 1)
+                host.serveUntil ([] { return false; }, 1);
+        }
+
+        host.serveUntil ([] { return false; }, 100);
+
+        for (const auto& call : host.calls())
+            EXPECT_FALSE (call.whileHeldHere) << describe (call);
+    }
+}
