@@ -55,6 +55,12 @@ namespace
 } // namespace
 
 Vst3Module::Vst3Module (const juce::File& bundle)
+    : Vst3Module (bundle, ownContext)
+{
+}
+
+Vst3Module::Vst3Module (const juce::File& bundle, Steinberg::FUnknown& context)
+    : hostContext (&context)
 {
     open (bundle);
 
@@ -92,7 +98,6 @@ void Vst3Module::open (const juce::File& bundle)
     }
 
     const auto factory = owned (getFactory());
-    TUID componentCid {};
 
     if (factory == nullptr || ! findClass (*factory, kVstAudioEffectClass, componentCid))
     {
@@ -101,11 +106,11 @@ void Vst3Module::open (const juce::File& bundle)
     }
 
     if (FUnknownPtr<IPluginFactory3> factory3 (factory); factory3 != nullptr)
-        factory3->setHostContext (&hostContext);
+        factory3->setHostContext (hostContext);
 
     componentPtr = create<Vst::IComponent> (*factory, componentCid);
 
-    if (componentPtr == nullptr || componentPtr->initialize (&hostContext) != kResultOk)
+    if (componentPtr == nullptr || componentPtr->initialize (hostContext) != kResultOk)
     {
         failure = "the component cannot be created and initialised";
         return;
@@ -121,7 +126,7 @@ void Vst3Module::open (const juce::File& bundle)
 
     controllerPtr = create<Vst::IEditController> (*factory, controllerCid);
 
-    if (controllerPtr == nullptr || controllerPtr->initialize (&hostContext) != kResultOk)
+    if (controllerPtr == nullptr || controllerPtr->initialize (hostContext) != kResultOk)
     {
         failure = "the controller cannot be created and initialised";
         return;
@@ -170,6 +175,11 @@ void Vst3Module::close()
             exit();
 
     library.close();
+}
+
+juce::String Vst3Module::componentClass() const
+{
+    return juce::String::toHexString (componentCid, (int) sizeof (componentCid), 0).toUpperCase();
 }
 
 juce::MemoryBlock Vst3Module::componentState()

@@ -17,6 +17,8 @@ class Vst3Module
 {
 public:
     explicit Vst3Module (const juce::File& bundle);
+    // With a host context of the test's own, which must outlive this.
+    Vst3Module (const juce::File& bundle, Steinberg::FUnknown& hostContext);
     ~Vst3Module();
 
     // Empty when the component and the controller are ready.
@@ -24,6 +26,8 @@ public:
 
     Steinberg::Vst::IComponent& component() { return *componentPtr; }
     Steinberg::Vst::IEditController& controller() { return *controllerPtr; }
+    // The component's class ID as a preset file names it: 32 hex digits.
+    juce::String componentClass() const;
 
     // What the component writes into a project: the plug-in's own state,
     // then the wrapper's trailer.
@@ -36,7 +40,9 @@ private:
     juce::DynamicLibrary library;
     bool entered = false;
     // The SDK's host object counts no references: it lives as long as this.
-    Steinberg::Vst::HostApplication hostContext;
+    Steinberg::Vst::HostApplication ownContext;
+    Steinberg::FUnknown* hostContext = &ownContext;
+    Steinberg::TUID componentCid {};
     Steinberg::IPtr<Steinberg::Vst::IComponent> componentPtr;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controllerPtr;
     bool connected = false;
