@@ -170,15 +170,15 @@ TEST_P (Lv2FactoryPreset, AppliedThroughLilvItGivesTheFactoryValuesAndName)
     // read back is left over from before.
     instance.setAwayFromDefaults();
     ASSERT_EQ (instance.restoreStateString (toJuceBase64 (stateBlock (R"(<BrumoState presetName="Elsewhere" presetIsFactory="0"/>)"))), LV2_STATE_SUCCESS);
-    const auto before = instance.setAwayFromDefaults();
+    instance.setAwayFromDefaults();
     ASSERT_EQ (attribute (savedThroughLilv (instance), "presetName"), "Elsewhere");
 
     applyPreset (instance, uri);
 
     // The host's controls follow through the patch:Set messages on the
-    // output port: the last one for each parameter carries the preset's
-    // value, and every parameter the preset changed has one. (A parameter
-    // the preset leaves as it was is not announced again.)
+    // output port: every parameter is announced after the restore, changed
+    // by the preset or not, and the last message for each carries the
+    // preset's value.
     std::map<std::string, float> announced;
     const auto setKind = sharedUrids().map (LV2_PATCH__Set);
 
@@ -196,15 +196,13 @@ TEST_P (Lv2FactoryPreset, AppliedThroughLilvItGivesTheFactoryValuesAndName)
             break;
     }
 
+    EXPECT_EQ (announced.size(), parameterIds().size());
+
     for (const auto& [id, value] : expected.values)
     {
         SCOPED_TRACE (id);
-
-        if (std::abs (before.at (id) - value) > valueTolerance)
-            ASSERT_EQ (announced.count (id), 1u);
-
-        if (announced.count (id) != 0)
-            EXPECT_NEAR (announced[id], value, valueTolerance);
+        ASSERT_EQ (announced.count (id), 1u);
+        EXPECT_NEAR (announced[id], value, valueTolerance);
     }
 
     const auto xml = savedThroughLilv (instance);
