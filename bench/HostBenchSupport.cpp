@@ -8,9 +8,8 @@
 
 namespace brumo::bench
 {
-static std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& path)
+static std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat&& format, const juce::File& path)
 {
-    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, path.getFullPathName());
 
@@ -59,7 +58,10 @@ int runHostBenchmarks (int argc,
 
         for (auto& bundle : bundles)
         {
-            bundle.plugin = load (bundle.path);
+            bundle.plugin = load (juce::VST3PluginFormat(), bundle.path);
+
+            if (bundle.lv2Path().isDirectory())
+                bundle.lv2Plugin = load (juce::LV2PluginFormat(), bundle.lv2Path());
 
             if (bundle.plugin == nullptr)
             {
@@ -83,7 +85,10 @@ int runHostBenchmarks (int argc,
         }
 
         for (auto& bundle : bundles)
+        {
             bundle.plugin.reset();
+            bundle.lv2Plugin.reset();
+        }
 
         brumo::host::pumpMessages (100);
     }

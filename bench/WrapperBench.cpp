@@ -2,22 +2,31 @@
 // by side in one run: every iteration processes one stereo block of 512 at
 // 48 kHz through the processor alone (a module of the processor with no
 // wrapper, processed in place) and one through a built bundle, each timed on
-// its own, in alternating order, so that both meet the same machine. The
-// VST3 bundle runs through the framework's VST3 hosting (whose own share is
-// in its figure), the LV2 bundle through its entry points directly, with
-// separate input and output buffers as hosts give them. Parameters rest at
-// their defaults.
+// its own, in alternating order, so that both meet the same machine. Each
+// format runs both through the framework's hosting, as a host built on it
+// runs it (the hosting's own share is in that figure), and through its entry
+// points directly (IAudioProcessor::process, the LV2 descriptor's run()),
+// with separate input and output buffers as most hosts give them, where the
+// figure is the wrapper's alone; the LV2 bundle also with its outputs on its
+// inputs (a host that runs in place, as the framework's VST3 hosting does),
+// where the wrapper need not copy the input. Parameters rest at their
+// defaults.
 //
 //   xvfb-run -a taskset -c 3 build/bench/BrumoWrapperBench_artefacts/Release/BrumoWrapperBench
 //       [--bundle=NAME=PATH/Brumo.vst3 ...]
 //
-// The LV2 bundle of each is the one built beside it (PATH/../../LV2/Brumo.lv2),
+// The LV2 bundle of each is the one built beside it (PATH/../LV2/Brumo.lv2),
 // so an older build's artefacts can be measured against this one in the same
 // run. Counters: ns per frame of each, the wrapper's overhead per frame and
 // per block, and the bundle's time over the processor's.
 
 #include "DirectLv2Instance.h"
 #include "HostBenchSupport.h"
+#include "Vst3Module.h"
+
+#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstaudioprocessor.h>
+#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstparameterchanges.h>
+#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -165,9 +175,9 @@ void sideBySide (benchmark::State& state, const std::string& bundleName, const s
     state.counters["ratio_to_engine"] = figures.bundleNsPerFrame / figures.engineNsPerFrame;
 }
 
-void vst3 (benchmark::State& state, Bundle& bundle)
+// A bundle as the framework's hosting runs it: in place, as it always does.
+void hosted (benchmark::State& state, juce::AudioPluginInstance& plugin, const std::string& bundleName, const std::string& format)
 {
-    auto& plugin = *bundle.plugin;
     plugin.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
@@ -178,7 +188,7 @@ void vst3 (benchmark::State& state, Bundle& bundle)
         block.copyFrom (1, 0, right, blockSize);
     };
 
-    sideBySide (state, bundle.name, "VST3", feed, [&] {
+    sideBySide (state, bundleName, format, feed, [&] {
         plugin.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (1)[blockSize - 1]);
     });
@@ -186,9 +196,9 @@ void vst3 (benchmark::State& state, Bundle& bundle)
     plugin.releaseResources();
 }
 
-void lv2 (benchmark::State& state, const Bundle& bundle)
+void lv2 (benchmark::State& state, const Bundle& bundle, brumo::host::DirectLv2Instance::Wiring wiring, const std::string& format)
 {
-    const auto dir = bundle.path.getParentDirectory().getSiblingFile ("LV2").getChildFile ("Brumo.lv2");
+    const auto dir = bundle.lv2Path();
     brumo::host::DirectLv2Instance instance (sampleRate, blockSize, blockSize, dir.getFullPathName().toRawUTF8());
 
     if (! instance.exists())
@@ -197,16 +207,132 @@ void lv2 (benchmark::State& state, const Bundle& bundle)
         return;
     }
 
+    instance.wire (wiring);
+
     const auto feed = [&] (const float* left, const float* right) {
         std::copy_n (left, blockSize, instance.input (0));
         std::copy_n (right, blockSize, instance.input (1));
         instance.resetSequences();
     };
 
-    sideBySide (state, bundle.name, "LV2", feed, [&] {
+    sideBySide (state, bundle.name, format, feed, [&] {
         instance.run (blockSize);
         benchmark::DoNotOptimize (instance.output (1)[blockSize - 1]);
     });
+}
+
+// The LV2 bundle as the framework's LV2 hosting runs it.
+void lv2Hosted (benchmark::State& state, const Bundle& bundle)
+{
+    if (bundle.lv2Plugin == nullptr)
+    {
+        state.SkipWithError (("cannot load " + bundle.lv2Path().getFullPathName()).toRawUTF8());
+        return;
+    }
+
+    hosted (state, *bundle.lv2Plugin, bundle.name, "LV2 hosted");
+}
+
+// No parameter changes in, and room for none out: the wrapper reports none
+// while the parameters rest.
+class NoParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return 0; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32) override { return nullptr; }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32& index) override
+    {
+        index = 0;
+        return nullptr;
+    }
+};
+
+// The VST3 bundle's IAudioProcessor::process called directly, as a host
+// built on the SDK calls it: stereo buses, activated, separate input and
+// output buffers, a process context with the tempo, empty parameter change lists.
+void vst3Direct (benchmark::State& state, const Bundle& bundle)
+{
+    using namespace Steinberg;
+    brumo::host::Vst3Module module (bundle.path);
+
+    if (module.error().isNotEmpty())
+    {
+        state.SkipWithError (module.error().toRawUTF8());
+        return;
+    }
+
+    FUnknownPtr<Vst::IAudioProcessor> processor (&module.component());
+    Vst::SpeakerArrangement inArrangement = Vst::SpeakerArr::kStereo, outArrangement = Vst::SpeakerArr::kStereo;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+    auto& component = module.component();
+
+    if (processor == nullptr || processor->setBusArrangements (&inArrangement, 1, &outArrangement, 1) != kResultTrue
+        || component.activateBus (Vst::kAudio, Vst::kInput, 0, true) != kResultOk
+        || component.activateBus (Vst::kAudio, Vst::kOutput, 0, true) != kResultOk
+        || processor->setupProcessing (setup) != kResultOk || component.setActive (true) != kResultOk)
+    {
+        state.SkipWithError ("the component does not take stereo blocks of 512");
+        return;
+    }
+
+    processor->setProcessing (true);
+
+    std::vector<float> channels[4];
+    float* inputs[2] {};
+    float* outputs[2] {};
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        channels[ch].assign ((size_t) blockSize, 0.0f);
+        channels[ch + 2].assign ((size_t) blockSize, 0.0f);
+        inputs[ch] = channels[ch].data();
+        outputs[ch] = channels[ch + 2].data();
+    }
+
+    Vst::AudioBusBuffers inBus, outBus;
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = inputs;
+    outBus.channelBuffers32 = outputs;
+
+    Vst::ProcessContext context {};
+    context.sampleRate = sampleRate;
+    context.tempo = 120.0;
+    context.state = Vst::ProcessContext::kTempoValid;
+
+    NoParameterChanges inChanges, outChanges;
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = blockSize;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+    data.processContext = &context;
+
+    const auto feed = [&] (const float* left, const float* right) {
+        std::copy_n (left, blockSize, inputs[0]);
+        std::copy_n (right, blockSize, inputs[1]);
+    };
+
+    sideBySide (state, bundle.name, "VST3 direct", feed, [&] {
+        processor->process (data);
+        benchmark::DoNotOptimize (outputs[1][blockSize - 1]);
+    });
+
+    processor->setProcessing (false);
+    component.setActive (false);
 }
 
 double median (std::vector<double> values)
@@ -219,7 +345,7 @@ double median (std::vector<double> values)
 void printSummary()
 {
     std::printf ("\nStereo blocks of %d at %.0f Hz, medians over the repetitions (ns):\n", blockSize, sampleRate);
-    std::printf ("%-16s %-6s %14s %14s %16s %16s %10s\n", "bundle", "format", "engine/frame", "bundle/frame", "overhead/frame", "overhead/block", "ratio");
+    std::printf ("%-16s %-16s %14s %14s %16s %16s %10s\n", "bundle", "format", "engine/frame", "bundle/frame", "overhead/frame", "overhead/block", "ratio");
 
     for (const auto& bundle : bundles)
     {
@@ -235,7 +361,7 @@ void printSummary()
                 ratio.push_back (r.bundleNsPerFrame / r.engineNsPerFrame);
             }
 
-            std::printf ("%-16s %-6s %14.2f %14.2f %16.2f %16.0f %10.3f\n", bundle.name.c_str(), format.c_str(), median (engine), median (wrapped), median (overhead), median (overhead) * blockSize, median (ratio));
+            std::printf ("%-16s %-16s %14.2f %14.2f %16.2f %16.0f %10.3f\n", bundle.name.c_str(), format.c_str(), median (engine), median (wrapped), median (overhead), median (overhead) * blockSize, median (ratio));
         }
     }
 }
@@ -257,10 +383,17 @@ int main (int argc, char** argv)
         args.push_back (interleaving.data());
 
     const auto registerBundle = [] (Bundle& bundle) {
-        benchmark::RegisterBenchmark ((bundle.name + "/VST3").c_str(), [&bundle] (benchmark::State& state) { vst3 (state, bundle); })
-            ->Iterations (20000);
-        benchmark::RegisterBenchmark ((bundle.name + "/LV2").c_str(), [&bundle] (benchmark::State& state) { lv2 (state, bundle); })
-            ->Iterations (20000);
+        using Wiring = brumo::host::DirectLv2Instance::Wiring;
+        const std::pair<const char*, std::function<void (benchmark::State&)>> cases[] = {
+            { "VST3 hosted", [&bundle] (benchmark::State& state) { hosted (state, *bundle.plugin, bundle.name, "VST3 hosted"); } },
+            { "VST3 direct", [&bundle] (benchmark::State& state) { vst3Direct (state, bundle); } },
+            { "LV2 hosted", [&bundle] (benchmark::State& state) { lv2Hosted (state, bundle); } },
+            { "LV2 direct", [&bundle] (benchmark::State& state) { lv2 (state, bundle, Wiring::separate, "LV2 direct"); } },
+            { "LV2 in place", [&bundle] (benchmark::State& state) { lv2 (state, bundle, Wiring::inPlace, "LV2 in place"); } },
+        };
+
+        for (const auto& [format, run] : cases)
+            benchmark::RegisterBenchmark ((bundle.name + "/" + format).c_str(), run)->Iterations (20000);
     };
 
     return brumo::bench::runHostBenchmarks ((int) args.size(), args.data(), bundles, [] (const juce::String&) { return false; }, registerBundle, printSummary);

@@ -30,6 +30,8 @@ add_library (BrumoSystemImageCodecs OBJECT "${brumoCodecsDir}/SystemImageCodecs.
 target_include_directories (BrumoSystemImageCodecs PRIVATE $<TARGET_PROPERTY:Brumo,INCLUDE_DIRECTORIES>)
 target_compile_definitions (BrumoSystemImageCodecs PRIVATE $<TARGET_PROPERTY:Brumo,COMPILE_DEFINITIONS>)
 target_link_libraries (BrumoSystemImageCodecs PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# Position-independent, as the benchmarks' module of the processor links it too.
+set_target_properties (BrumoSystemImageCodecs PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Links each of the given targets with the declining formats, the static C++
 # runtime and zlib. --as-needed drops the shared image libraries that JUCE's

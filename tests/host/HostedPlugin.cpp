@@ -55,27 +55,32 @@ juce::File outputFolder()
     return folder;
 }
 
-static juce::OwnedArray<juce::PluginDescription> scan (juce::AudioPluginFormat& pluginFormat, Format format)
+static juce::OwnedArray<juce::PluginDescription> scan (juce::AudioPluginFormat& pluginFormat, const juce::File& bundleFile)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    pluginFormat.findAllTypesForFile (found, bundle (format).getFullPathName());
+    pluginFormat.findAllTypesForFile (found, bundleFile.getFullPathName());
     return found;
 }
 
-juce::OwnedArray<juce::PluginDescription> scanBundle (Format format) { return scan (*makeFormat (format), format); }
+juce::OwnedArray<juce::PluginDescription> scanBundle (Format format) { return scan (*makeFormat (format), bundle (format)); }
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize, juce::String& error, Format format)
+{
+    return loadPlugin (bundle (format), sampleRate, blockSize, error, format);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundleFile, double sampleRate, int blockSize, juce::String& error, Format format)
 {
     // Scanned and created through the same format, as in a DAW: an LV2 host
     // only knows the bundles that its own world has loaded.
     auto* pluginFormat = makeFormat (format).release();
     juce::AudioPluginFormatManager formats;
     formats.addFormat (pluginFormat);
-    auto found = scan (*pluginFormat, format);
+    auto found = scan (*pluginFormat, bundleFile);
 
     if (found.isEmpty())
     {
-        error = "no plug-in found in " + bundle (format).getFullPathName();
+        error = "no plug-in found in " + bundleFile.getFullPathName();
         return {};
     }
 

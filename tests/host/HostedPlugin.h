@@ -30,6 +30,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate,
                                                        juce::String& error,
                                                        Format format = Format::vst3);
 
+// The same for the bundle at bundleFile, of that format.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundleFile,
+                                                       double sampleRate,
+                                                       int blockSize,
+                                                       juce::String& error,
+                                                       Format format);
+
 // Runs the host's message loop for about this long.
 void pumpMessages (int milliseconds);
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -401,6 +403,150 @@ TEST_F (RealtimeThroughTheBundle, ABlockThatFindsTheCallbackLockHeldPassesItsInp
         plugin->releaseResources();
     }
 }
+
+#if defined(BRUMO_SUSPENDABLE_VST3) && defined(BRUMO_SUSPENDABLE_LV2)
+// While the processor is suspended (as its own code may suspend it; here
+// through the test copies of the bundles, whose modules export
+// brumoTestSuspendProcessing), every block is silence, exactly, whether the
+// wrapper gets the callback lock or finds it held: never the input, stale or
+// half-made audio. A block that finds the lock held while processing runs is
+// the dry input. After the resume the processor goes on as if the blocks it
+// did not process had never come: a twin instance given only the processed
+// blocks gives the same audio, to the bit.
+TEST_F (RealtimeThroughTheBundle, BlocksWhileSuspendedAreSilenceAndProcessingGoesOnAfterTheResume)
+{
+    struct Case
+    {
+        const char* what;
+        bool suspended, lockHeld;
+    };
+
+    const Case cases[] = { { "processed", false, false }, { "suspended", true, false }, { "suspended, the lock held", true, true }, { "still suspended", true, false }, { "resumed", false, false }, { "the lock held after the resume", false, true }, { "processed again", false, false }, { "suspended once more", true, false }, { "resumed at last", false, false } };
+
+    struct SuspendableBundle
+    {
+        const char* name;
+        Format format;
+        const char* path;
+        const char* moduleInBundle;
+        const char* moduleFile;
+    };
+
+    const SuspendableBundle bundles[] = { { "VST3", Format::vst3, BRUMO_SUSPENDABLE_VST3, "Contents/x86_64-linux/Brumo.so", "Brumo.so" },
+                                          { "LV2", Format::lv2, BRUMO_SUSPENDABLE_LV2, "libBrumo.so", "libBrumo.so" } };
+
+    for (const auto& b : bundles)
+    {
+        SCOPED_TRACE (b.name);
+        const juce::File bundleFile (b.path);
+        juce::String error;
+
+        // The twin first: the hook suspends the processor its module created last.
+        auto twin = loadPlugin (bundleFile, sampleRate, maxBlock, error, b.format);
+        ASSERT_NE (twin, nullptr) << error;
+        auto plugin = loadPlugin (bundleFile, sampleRate, maxBlock, error, b.format);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        auto* module = dlopen (bundleFile.getChildFile (b.moduleInBundle).getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE (module, nullptr) << "the host loaded the test copy's module";
+        const auto suspend = reinterpret_cast<void (*) (int)> (dlsym (module, "brumoTestSuspendProcessing"));
+        dlclose (module);
+        ASSERT_NE (suspend, nullptr);
+
+        for (auto* p : { twin.get(), plugin.get() })
+        {
+            p->prepareToPlay (sampleRate, maxBlock);
+
+            // Deep wobble, mostly wet: far from the dry input.
+            for (auto* parameter : ownParameters (*p))
+                parameter->setValueNotifyingHost (0.9f);
+        }
+
+        juce::AudioBuffer<float> input (2, maxBlock), buffer (2, maxBlock), twinBuffer (2, maxBlock);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        const auto nextInput = [&] {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    input.setSample (ch, i, 0.5f * std::sin (0.013f * (float) (i + block * maxBlock) + (float) ch));
+
+            ++block;
+        };
+
+        // How many samples differ, and the largest difference.
+        const auto compare = [] (const juce::AudioBuffer<float>& x, const juce::AudioBuffer<float>& y) {
+            int differing = 0;
+            float largest = 0.0f;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    if (x.getSample (ch, i) != y.getSample (ch, i))
+                    {
+                        ++differing;
+                        largest = std::max (largest, std::abs (x.getSample (ch, i) - y.getSample (ch, i)));
+                    }
+
+            return std::make_pair (differing, largest);
+        };
+
+        const auto processTwin = [&] {
+            twinBuffer.makeCopyOf (input);
+            twin->processBlock (twinBuffer, midi);
+        };
+
+        // Past the parameters' smoothing, both alike.
+        for (int i = 0; i < 20; ++i)
+        {
+            nextInput();
+            buffer.makeCopyOf (input);
+            plugin->processBlock (buffer, midi);
+            processTwin();
+        }
+
+        juce::AudioBuffer<float> silence (2, maxBlock);
+        silence.clear();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            nextInput();
+            suspend (c.suspended ? 1 : 0);
+            buffer.makeCopyOf (input);
+
+            brumoRtClear();
+            brumoRtFailTryLocksFrom (c.lockHeld ? b.moduleFile : "");
+            brumoRtEnter();
+            plugin->processBlock (buffer, midi);
+            brumoRtLeave();
+            brumoRtFailTryLocksFrom ("");
+            const auto counts = collect();
+
+            EXPECT_EQ (counts.brumoBlocking(), 0) << describe (counts);
+            EXPECT_EQ (counts.brumo[brumoRtTryLock], 1) << "the wrapper tried the callback lock, once";
+
+            if (c.suspended)
+            {
+                EXPECT_EQ (compare (buffer, silence).first, 0) << "silence, every sample";
+            }
+            else if (c.lockHeld)
+            {
+                EXPECT_EQ (compare (buffer, input).first, 0) << "the dry input, every sample";
+            }
+            else
+            {
+                processTwin();
+                EXPECT_EQ (compare (buffer, twinBuffer).first, 0) << "the twin's audio, to the bit";
+                EXPECT_GT (compare (buffer, input).second, 0.01f) << "processed, not the input";
+            }
+        }
+
+        suspend (0);
+        plugin->releaseResources();
+        twin->releaseResources();
+    }
+}
+#endif
 
 #ifdef BRUMO_LILV_HOST
 // The LV2 bundle as our own lilv host (tests/lv2host) runs it, the
