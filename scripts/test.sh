@@ -27,6 +27,9 @@ bash "$ROOT/scripts/check-format.sh"
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${JUCE_ARG[@]}"
 cmake --build "$BUILD" --parallel "$JOBS"
+# The benchmarks that host the built bundles are run by hand, and so are
+# built only when asked for: built here, they stay buildable.
+cmake --build "$BUILD" --parallel "$JOBS" --target BrumoHostEditorBench BrumoContentionBench BrumoWrapperBench
 run_ctest "$BUILD"
 
 # sanitizer name, then the test executables built and run with it
