@@ -95,3 +95,34 @@ TEST (HostEditor, EditorOpensInAWindowWhileAudioRunsAndClosesCleanly)
 
     EXPECT_GT (blocks.load(), 50) << "audio ran throughout";
 }
+
+// A host that closes the editor right after opening it, over and over, as a
+// user clicking through plug-in windows does: the embedded window's late
+// notifications (a resize posted to the message loop) must find nothing
+// destroyed, in either format.
+TEST (HostEditor, EditorsOpenedAndClosedInQuickSuccession)
+{
+    brumo::test::installTolerantXErrorHandler();
+
+    for (const auto format : { Format::vst3, Format::lv2 })
+    {
+        SCOPED_TRACE (format == Format::vst3 ? "VST3" : "LV2");
+        juce::String error;
+        auto plugin = loadPlugin (48000.0, 256, error, format);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        for (int round = 0; round < 60; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            auto window = std::make_unique<HostWindow> (*editor);
+            pumpMessages (1 + round % 8);
+            window.reset();
+            editor.reset();
+            pumpMessages (round % 3);
+        }
+
+        pumpMessages (100);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+}
