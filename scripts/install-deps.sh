@@ -11,6 +11,7 @@ PACKAGES=(
     libflac-dev flac
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-apps x11-utils imagemagick libxtst6
+    libglib2.0-bin
     libjack-jackd2-dev lv2-dev sordi liblilv-dev
     appstream lintian debootstrap
 )

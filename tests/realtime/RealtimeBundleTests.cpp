@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -284,6 +286,49 @@ TEST_F (RealtimeThroughTheBundle, NothingFromTheModuleBlocksOrAllocates)
             EXPECT_EQ (counts.brumoBlocking(), 0) << describe (counts);
         }
     }
+}
+
+// Opening the editor for the first time in a host's process starts no
+// fork() from the module: a fork marks the host's whole process
+// copy-on-write, and the audio thread's writes until the child has started
+// its program fault, stalling blocks tenfold. (The editor's desktop asks
+// gsettings whether the desktop is dark; the check needs it installed.) The
+// control: a fork from the test itself is counted against its own file.
+TEST_F (RealtimeThroughTheBundle, TheModuleNeverForksTheHost)
+{
+    ASSERT_TRUE (juce::File ("/usr/bin/gsettings").existsAsFile()) << "the editor would start no program to be counted";
+
+    for (const auto& f : formats)
+    {
+        SCOPED_TRACE (f.name);
+        juce::String error;
+        auto plugin = loadPlugin (sampleRate, maxBlock, error, f.format);
+        ASSERT_NE (plugin, nullptr) << error;
+        brumoRtCountForksFrom (f.moduleFile);
+
+        for (int round = 0; round < 3; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            auto window = std::make_unique<HostWindow> (*editor);
+            pumpMessages (100);
+            window.reset();
+            editor.reset();
+            pumpMessages (20);
+        }
+
+        EXPECT_EQ (brumoRtForks(), 0);
+    }
+
+    brumoRtCountForksFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName().toRawUTF8());
+
+    if (const auto child = fork(); child == 0)
+        _exit (0);
+    else if (child > 0)
+        waitpid (child, nullptr, 0);
+
+    EXPECT_EQ (brumoRtForks(), 1);
+    brumoRtCountForksFrom ("");
 }
 
 // The control: calls into the module on the counted thread that do allocate

@@ -64,6 +64,7 @@ int (*next_open64) (const char*, int, ...) = nullptr;
 FILE* (*next_fopen) (const char*, const char*) = nullptr;
 ssize_t (*next_write) (int, const void*, size_t) = nullptr;
 ssize_t (*next_read) (int, void*, size_t) = nullptr;
+pid_t (*next_fork)() = nullptr;
 
 template <typename Fn>
 void find (Fn& next, const char* name)
@@ -94,6 +95,7 @@ __attribute__ ((constructor)) void warmUp()
     find (next_fopen, "fopen");
     find (next_write, "write");
     find (next_read, "read");
+    find (next_fork, "fork");
 
     void* frames[4];
     backtrace (frames, 4);
@@ -168,6 +170,34 @@ bool isFailingModule (const char* path)
     return std::strcmp (slash != nullptr ? slash + 1 : path, failingModule) == 0;
 }
 
+// fork() asked for by the module of this file name, on any thread, counted
+// or not: each marks the whole host process copy-on-write, so that every page
+// the audio thread writes until the child has started its program faults.
+char forkingModule[256] = {};
+std::atomic<int> forksFromModule { 0 };
+
+bool askedByForkingModule()
+{
+    if (forkingModule[0] == 0)
+        return false;
+
+    void* frames[32];
+    const auto depth = backtrace (frames, 32);
+
+    for (int i = 1; i < depth; ++i)
+    {
+        Dl_info info {};
+
+        if (dladdr (frames[i], &info) == 0 || isRuntimeLibrary (info.dli_fname))
+            continue;
+
+        const auto* slash = std::strrchr (info.dli_fname, '/');
+        return std::strcmp (slash != nullptr ? slash + 1 : info.dli_fname, forkingModule) == 0;
+    }
+
+    return false;
+}
+
 // Notes the event, then hands the call on to the C library.
 template <typename Result, typename... Args>
 Result forward (int kind, Result (*next) (Args...), Args... args)
@@ -193,6 +223,22 @@ extern "C"
     void brumoRtFailTryLocksFrom (const char* moduleFileName)
     {
         std::strncpy (failingModule, moduleFileName != nullptr ? moduleFileName : "", sizeof (failingModule) - 1);
+    }
+
+    void brumoRtCountForksFrom (const char* moduleFileName)
+    {
+        std::strncpy (forkingModule, moduleFileName != nullptr ? moduleFileName : "", sizeof (forkingModule) - 1);
+        forksFromModule = 0;
+    }
+
+    int brumoRtForks() { return forksFromModule.load(); }
+
+    pid_t fork()
+    {
+        if (askedByForkingModule())
+            ++forksFromModule;
+
+        return next_fork();
     }
 
     void brumoRtClear()

@@ -41,6 +41,11 @@ extern "C"
     // empty name ends that.
     void brumoRtFailTryLocksFrom (const char* moduleFileName);
 
+    // From now on, counts each fork() that the module of this file name asks
+    // for, on any thread (an empty name ends that), starting from zero.
+    void brumoRtCountForksFrom (const char* moduleFileName);
+    int brumoRtForks();
+
     // Forgets what was counted.
     void brumoRtClear();
 
