@@ -115,6 +115,34 @@ bool isRuntimeLibrary (const char* path)
     return false;
 }
 
+// The first frame of the calling stack that lies in a loaded module other
+// than the runtime's: the code that asked for the call.
+bool findAskingModule (Dl_info& info, std::uintptr_t& offset)
+{
+    void* frames[32];
+    const auto depth = backtrace (frames, 32);
+
+    for (int i = 1; i < depth; ++i)
+    {
+        if (dladdr (frames[i], &info) == 0 || isRuntimeLibrary (info.dli_fname))
+            continue;
+
+        offset = (std::uintptr_t) frames[i] - (std::uintptr_t) info.dli_fbase;
+        return true;
+    }
+
+    return false;
+}
+
+bool hasFileName (const char* path, const char* fileName)
+{
+    if (path == nullptr || fileName[0] == 0)
+        return false;
+
+    const auto* slash = std::strrchr (path, '/');
+    return std::strcmp (slash != nullptr ? slash + 1 : path, fileName) == 0;
+}
+
 // Records the event against the module that asked for it, and returns that
 // module's path; null when nothing is counted.
 const char* note (int kind)
@@ -123,22 +151,9 @@ const char* note (int kind)
         return nullptr;
 
     recording = true;
-    void* frames[32];
-    const auto depth = backtrace (frames, 32);
-    const char* module = "?";
+    Dl_info info {};
     std::uintptr_t offset = 0;
-
-    for (int i = 1; i < depth; ++i)
-    {
-        Dl_info info {};
-
-        if (dladdr (frames[i], &info) == 0 || isRuntimeLibrary (info.dli_fname))
-            continue;
-
-        module = info.dli_fname;
-        offset = (std::uintptr_t) frames[i] - (std::uintptr_t) info.dli_fbase;
-        break;
-    }
+    const char* module = findAskingModule (info, offset) ? info.dli_fname : "?";
 
     lockRecords();
     int i = 0;
@@ -161,14 +176,7 @@ const char* note (int kind)
 // thread held the lock; empty for none.
 char failingModule[256] = {};
 
-bool isFailingModule (const char* path)
-{
-    if (path == nullptr || failingModule[0] == 0)
-        return false;
-
-    const auto* slash = std::strrchr (path, '/');
-    return std::strcmp (slash != nullptr ? slash + 1 : path, failingModule) == 0;
-}
+bool isFailingModule (const char* path) { return hasFileName (path, failingModule); }
 
 // fork() asked for by the module of this file name, on any thread, counted
 // or not: each marks the whole host process copy-on-write, so that every page
@@ -178,24 +186,9 @@ std::atomic<int> forksFromModule { 0 };
 
 bool askedByForkingModule()
 {
-    if (forkingModule[0] == 0)
-        return false;
-
-    void* frames[32];
-    const auto depth = backtrace (frames, 32);
-
-    for (int i = 1; i < depth; ++i)
-    {
-        Dl_info info {};
-
-        if (dladdr (frames[i], &info) == 0 || isRuntimeLibrary (info.dli_fname))
-            continue;
-
-        const auto* slash = std::strrchr (info.dli_fname, '/');
-        return std::strcmp (slash != nullptr ? slash + 1 : info.dli_fname, forkingModule) == 0;
-    }
-
-    return false;
+    Dl_info info {};
+    std::uintptr_t offset = 0;
+    return forkingModule[0] != 0 && findAskingModule (info, offset) && hasFileName (info.dli_fname, forkingModule);
 }
 
 // Notes the event, then hands the call on to the C library.
