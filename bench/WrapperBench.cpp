@@ -21,12 +21,8 @@
 // per block, and the bundle's time over the processor's.
 
 #include "DirectLv2Instance.h"
+#include "DirectVst3Processor.h"
 #include "HostBenchSupport.h"
-#include "Vst3Module.h"
-
-#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstaudioprocessor.h>
-#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstparameterchanges.h>
-#include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstprocesscontext.h>
 
 #include <benchmark/benchmark.h>
 
@@ -233,106 +229,27 @@ void lv2Hosted (benchmark::State& state, const Bundle& bundle)
     hosted (state, *bundle.lv2Plugin, bundle.name, "LV2 hosted");
 }
 
-// No parameter changes in, and room for none out: the wrapper reports none
-// while the parameters rest.
-class NoParameterChanges final : public Steinberg::Vst::IParameterChanges
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::int32 PLUGIN_API getParameterCount() override { return 0; }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32) override { return nullptr; }
-
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID&, Steinberg::int32& index) override
-    {
-        index = 0;
-        return nullptr;
-    }
-};
-
-// The VST3 bundle's IAudioProcessor::process called directly, as a host
-// built on the SDK calls it: stereo buses, activated, separate input and
-// output buffers, a process context with the tempo, empty parameter change lists.
+// The VST3 bundle's IAudioProcessor::process called directly, with separate
+// input and output buffers, empty parameter change lists.
 void vst3Direct (benchmark::State& state, const Bundle& bundle)
 {
-    using namespace Steinberg;
-    brumo::host::Vst3Module module (bundle.path);
+    brumo::host::DirectVst3Processor processor (bundle.path, sampleRate, blockSize, blockSize);
 
-    if (module.error().isNotEmpty())
+    if (processor.error().isNotEmpty())
     {
-        state.SkipWithError (module.error().toRawUTF8());
+        state.SkipWithError (processor.error().toRawUTF8());
         return;
     }
-
-    FUnknownPtr<Vst::IAudioProcessor> processor (&module.component());
-    Vst::SpeakerArrangement inArrangement = Vst::SpeakerArr::kStereo, outArrangement = Vst::SpeakerArr::kStereo;
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-
-    auto& component = module.component();
-
-    if (processor == nullptr || processor->setBusArrangements (&inArrangement, 1, &outArrangement, 1) != kResultTrue
-        || component.activateBus (Vst::kAudio, Vst::kInput, 0, true) != kResultOk
-        || component.activateBus (Vst::kAudio, Vst::kOutput, 0, true) != kResultOk
-        || processor->setupProcessing (setup) != kResultOk || component.setActive (true) != kResultOk)
-    {
-        state.SkipWithError ("the component does not take stereo blocks of 512");
-        return;
-    }
-
-    processor->setProcessing (true);
-
-    std::vector<float> channels[4];
-    float* inputs[2] {};
-    float* outputs[2] {};
-
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        channels[ch].assign ((size_t) blockSize, 0.0f);
-        channels[ch + 2].assign ((size_t) blockSize, 0.0f);
-        inputs[ch] = channels[ch].data();
-        outputs[ch] = channels[ch + 2].data();
-    }
-
-    Vst::AudioBusBuffers inBus, outBus;
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inputs;
-    outBus.channelBuffers32 = outputs;
-
-    Vst::ProcessContext context {};
-    context.sampleRate = sampleRate;
-    context.tempo = 120.0;
-    context.state = Vst::ProcessContext::kTempoValid;
-
-    NoParameterChanges inChanges, outChanges;
-    Vst::ProcessData data;
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.numSamples = blockSize;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
-    data.processContext = &context;
 
     const auto feed = [&] (const float* left, const float* right) {
-        std::copy_n (left, blockSize, inputs[0]);
-        std::copy_n (right, blockSize, inputs[1]);
+        std::copy_n (left, blockSize, processor.input (0));
+        std::copy_n (right, blockSize, processor.input (1));
     };
 
     sideBySide (state, bundle.name, "VST3 direct", feed, [&] {
-        processor->process (data);
-        benchmark::DoNotOptimize (outputs[1][blockSize - 1]);
+        processor.process (blockSize);
+        benchmark::DoNotOptimize (processor.output (1)[blockSize - 1]);
     });
-
-    processor->setProcessing (false);
-    component.setActive (false);
 }
 
 double median (std::vector<double> values)

@@ -38,6 +38,11 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlockBypassed;
 
+    // The same, reading the host's input where it lies: no copy into the
+    // output first, and none of the dry signal while crossfading.
+    void processBlockOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer&) override;
+    void processBlockBypassedOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer&) override;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -105,9 +110,25 @@ public:
 
 private:
     //==============================================================================
-    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
-    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processChunkCrossfaded (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // The channels the engine reads and writes: right is null in mono. An
+    // input channel is its output channel's very samples (in place) or lies
+    // apart from both outputs.
+    struct Channels
+    {
+        const float* inLeft;
+        const float* inRight;
+        float* left;
+        float* right;
+
+        Channels from (int startSample) const noexcept;
+        bool inPlace() const noexcept { return inLeft == left && inRight == right; }
+    };
+
+    static Channels inPlace (juce::AudioBuffer<float>& buffer) noexcept;
+    void processOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, bool bypassed);
+    void process (const Channels& channels, int numSamples, bool bypassed) noexcept;
+    void processChunk (const Channels& channels, int numSamples) noexcept;
+    void processChunkCrossfaded (const Channels& channels, int numSamples) noexcept;
     void setCurrentPreset (const juce::String& name, bool isFactory);
 
     // Sets a parameter to a plain value (snapped into its range) and tells the

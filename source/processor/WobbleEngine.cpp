@@ -3,6 +3,7 @@
 #include "WobbleConstants.h"
 #include "WobbleKernel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -20,6 +21,13 @@ float lfoShape (float phase, float bounce) noexcept
     const auto w2 = w * w;
     return (1.0f - bounce) * std::sin (juce::MathConstants<float>::twoPi * phase)
            + bounce * (1.0f - 2.0f * w2 * w2);
+}
+
+// The dry input into the output, unless it is already there.
+void copyDry (const float* in, float* out, int numSamples) noexcept
+{
+    if (in != nullptr && out != nullptr && in != out)
+        std::copy (in, in + numSamples, out);
 }
 
 // One pass's worth of values of a group of smoothers, one per sample each,
@@ -125,24 +133,75 @@ void BrumoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedS
     wobbleKernel = &brumo::wobble::kernelFor (brumo::wobble::selectedPath());
 }
 
+BrumoAudioProcessor::Channels BrumoAudioProcessor::Channels::from (int startSample) const noexcept
+{
+    const auto at = [startSample] (auto* channel) { return channel != nullptr ? channel + startSample : channel; };
+    return { at (inLeft), at (inRight), at (left), at (right) };
+}
+
+BrumoAudioProcessor::Channels BrumoAudioProcessor::inPlace (juce::AudioBuffer<float>& buffer) noexcept
+{
+    // Channels 0 and 1 are the ones the engine writes; a mono buffer has one.
+    auto* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
+    auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+    return { left, right, left, right };
+}
+
 void BrumoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    process (buffer, false);
+    process (inPlace (buffer), buffer.getNumSamples(), false);
 }
 
 void BrumoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    process (buffer, true);
+    process (inPlace (buffer), buffer.getNumSamples(), true);
 }
 
-void BrumoAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+void BrumoAudioProcessor::processBlockOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
+{
+    processOutOfPlace (input, output, midi, false);
+}
+
+void BrumoAudioProcessor::processBlockBypassedOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& midi)
+{
+    processOutOfPlace (input, output, midi, true);
+}
+
+void BrumoAudioProcessor::processOutOfPlace (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, bool bypassed)
+{
+    const auto numChannels = output.getNumChannels();
+
+    // Anything but the engine's own mono or stereo goes the in-place way:
+    // copied into the output, which is then processed.
+    if (input.getNumChannels() != numChannels || input.getNumSamples() != output.getNumSamples() || numChannels < 1 || numChannels > 2)
+    {
+        if (bypassed)
+            AudioProcessor::processBlockBypassedOutOfPlace (input, output, midi);
+        else
+            AudioProcessor::processBlockOutOfPlace (input, output, midi);
+
+        return;
+    }
+
+    const auto stereo = numChannels == 2;
+    const Channels channels { input.getReadPointer (0), stereo ? input.getReadPointer (1) : nullptr, output.getWritePointer (0), stereo ? output.getWritePointer (1) : nullptr };
+    process (channels, output.getNumSamples(), bypassed);
+}
+
+void BrumoAudioProcessor::process (const Channels& channels, int numSamples, bool bypassed) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    const auto numSamples = buffer.getNumSamples();
-
-    if (numSamples <= 0 || buffer.getNumChannels() <= 0 || maxChunkSize <= 0 || delayLength <= 0)
+    if (numSamples <= 0 || channels.left == nullptr)
         return;
+
+    // Not prepared for this rate: the input passes as it came.
+    if (maxChunkSize <= 0 || delayLength <= 0 || wobbleKernel == nullptr)
+    {
+        copyDry (channels.inLeft, channels.left, numSamples);
+        copyDry (channels.inRight, channels.right, numSamples);
+        return;
+    }
 
     // Only the tempo is followed; a missing or unusable one keeps the last.
     if (auto* head = getPlayHead())
@@ -157,30 +216,36 @@ void BrumoAudioProcessor::process (juce::AudioBuffer<float>& buffer, bool bypass
         const auto chunkSize = juce::jmin (maxChunkSize, numSamples - start);
 
         if (bypassSmoothed.isSmoothing() || bypassed)
-            processChunkCrossfaded (buffer, start, chunkSize);
+            processChunkCrossfaded (channels.from (start), chunkSize);
         else
-            processChunk (buffer, start, chunkSize);
+            processChunk (channels.from (start), chunkSize);
     }
 }
 
-void BrumoAudioProcessor::processChunkCrossfaded (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void BrumoAudioProcessor::processChunkCrossfaded (const Channels& channels, int numSamples) noexcept
 {
-    // Channels 0 and 1 are the ones the engine writes; a mono buffer has one.
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    // The dry signal: the input where it lies apart from the output, which
+    // the engine overwrites, or else a copy of it.
+    const auto dryOf = [this, numSamples] (const float* in, const float* out, int channel) -> const float* {
+        if (in == nullptr || in != out)
+            return in;
 
-    for (int ch = 0; ch < numChannels; ++ch)
-        dryBuffer.copyFrom (ch, 0, buffer, ch, startSample, numSamples);
+        dryBuffer.copyFrom (channel, 0, in, numSamples);
+        return dryBuffer.getReadPointer (channel);
+    };
+
+    const auto* dryLeft = dryOf (channels.inLeft, channels.left, 0);
+    const auto* dryRight = dryOf (channels.inRight, channels.right, 1);
 
     // The engine runs on while bypassed, so its delay line and filters hold
     // the present input, not a stale one, when the bypass ends.
-    processChunk (buffer, startSample, numSamples);
+    processChunk (channels, numSamples);
 
     // Settled in the bypass: the input, as it came.
     if (! bypassSmoothed.isSmoothing())
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-            buffer.copyFrom (ch, startSample, dryBuffer, ch, 0, numSamples);
-
+        copyDry (dryLeft, channels.left, numSamples);
+        copyDry (dryRight, channels.right, numSamples);
         return;
     }
 
@@ -188,28 +253,24 @@ void BrumoAudioProcessor::processChunkCrossfaded (juce::AudioBuffer<float>& buff
     {
         const auto bypass = bypassSmoothed.getNextValue();
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            // Written so that the end of a fade passes the input bit for bit.
-            auto* out = buffer.getWritePointer (ch, startSample);
-            out[j] = (1.0f - bypass) * out[j] + bypass * dryBuffer.getSample (ch, j);
-        }
+        // Written so that the end of a fade passes the input bit for bit.
+        channels.left[j] = (1.0f - bypass) * channels.left[j] + bypass * dryLeft[j];
+
+        if (channels.right != nullptr)
+            channels.right[j] = (1.0f - bypass) * channels.right[j] + bypass * dryRight[j];
     }
 }
 
-void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void BrumoAudioProcessor::processChunk (const Channels& channels, int numSamples) noexcept
 {
-    const auto numChannels = buffer.getNumChannels();
-
-    if (numSamples <= 0 || numChannels <= 0 || delayLength <= 0 || wobbleKernel == nullptr)
+    if (numSamples <= 0 || delayLength <= 0 || wobbleKernel == nullptr)
         return;
 
     jassert (numSamples <= maxChunkSize);
 
-    // A mono buffer feeds both wet channels.
-    auto* left = buffer.getWritePointer (0, startSample);
-    auto* right = numChannels > 1 ? buffer.getWritePointer (1, startSample) : nullptr;
-    const auto* dryRight = right != nullptr ? right : left;
+    // A mono input feeds both wet channels.
+    const auto* inLeft = channels.inLeft;
+    const auto* inRight = channels.inRight != nullptr ? channels.inRight : inLeft;
     auto* wetLeft = wetBuffer.getWritePointer (0);
     auto* wetRight = wetBuffer.getWritePointer (1);
 
@@ -247,7 +308,7 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
         const auto passSize = juce::jmin (passLength, numSamples - passStart);
         wetParameters.next ({ &wobbleSmoothed, &squishSmoothed, &bounceSmoothed }, passSize);
         const brumo::wobble::PassParameters parameters { wetParameters[0], wetParameters[1], wetParameters[2] };
-        wobbleKernel->wetPass (state, settings, parameters, left + passStart, dryRight + passStart, wetLeft + passStart, wetRight + passStart, passSize);
+        wobbleKernel->wetPass (state, settings, parameters, inLeft + passStart, inRight + passStart, wetLeft + passStart, wetRight + passStart, passSize);
     }
 
     lfoPhase = state.phase;
@@ -263,13 +324,14 @@ void BrumoAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, int st
     displayRateHz.store ((float) rateHz, std::memory_order_relaxed);
     displayLfoValue.store (std::isfinite (shape) ? shape : 0.0f, std::memory_order_relaxed);
 
-    // The output goes over the dry input, which the wet path has read.
+    // The output may go over the dry input, which the wet path has read.
     PassValues<2> outputParameters; // mix, gain
 
     for (int passStart = 0; passStart < numSamples; passStart += passLength)
     {
         const auto passSize = juce::jmin (passLength, numSamples - passStart);
+        const auto pass = channels.from (passStart);
         outputParameters.next ({ &mixSmoothed, &gainSmoothed }, passSize);
-        wobbleKernel->outputPass (wetLeft + passStart, wetRight + passStart, left + passStart, right != nullptr ? right + passStart : nullptr, outputParameters[0], outputParameters[1], passSize);
+        wobbleKernel->outputPass (wetLeft + passStart, wetRight + passStart, pass.inLeft, pass.inRight, pass.left, pass.right, outputParameters[0], outputParameters[1], passSize);
     }
 }

@@ -51,11 +51,13 @@ struct Kernel
     // mono buffer passes its one channel as both inputs.
     void (*wetPass) (RecursionState&, const ChunkSettings&, const PassParameters&, const float* inLeft, const float* inRight, float* wetLeft, float* wetRight, int numSamples) noexcept;
 
-    // Blends the wet signal with the dry input in left and right by mix,
-    // applies the gain and the soft limiter, and writes the result over the
-    // dry input. For a mono buffer right is null, and left receives the
-    // average of both results. The wet signal may be used up on the way.
-    void (*outputPass) (float* wetLeft, float* wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept;
+    // Blends the wet signal with the dry input by mix, applies the gain and
+    // the soft limiter, and writes the result into left and right, each of
+    // which is its dry channel's very samples or lies apart from all the
+    // inputs. For a mono buffer dryRight and right are null, and left
+    // receives the average of both results. The wet signal may be used up on
+    // the way.
+    void (*outputPass) (float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept;
 };
 
 enum class KernelPath

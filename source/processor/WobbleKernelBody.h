@@ -583,25 +583,53 @@ void wetPass (RecursionState& state, const ChunkSettings& settings, const PassPa
     makeSound (state, settings);
 }
 
-// g (m wet + (1 - m) dry) over io, which holds the wet signal or the dry
-// one; returns the bit pattern of the largest magnitude, which orders like
-// the value.
-template <bool ioHoldsWet>
-uint32_t blend (float* io, const float* __restrict other, const float* __restrict mix, const float* __restrict gain, int n) noexcept
+// The bit pattern of the largest magnitude added, which orders like the value.
+struct PeakBits
 {
-    uint32_t peakBits = 0;
+    uint32_t bits = 0;
+
+    void add (float v) noexcept
+    {
+        const auto b = floatToBits (v) & 0x7fffffffu;
+        bits = b > bits ? b : bits;
+    }
+};
+
+inline float blended (float wet, float dry, float mix, float gain) noexcept
+{
+    return gain * (mix * wet + (1.0f - mix) * dry);
+}
+
+// g (m wet + (1 - m) dry) over io, which holds the wet signal or the dry
+// one; returns the peak's bits.
+template <bool ioHoldsWet>
+uint32_t blendOver (float* io, const float* __restrict other, const float* __restrict mix, const float* __restrict gain, int n) noexcept
+{
+    PeakBits peak;
 
     for (int j = 0; j < n; ++j)
     {
-        const auto wet = ioHoldsWet ? io[j] : other[j];
-        const auto dry = ioHoldsWet ? other[j] : io[j];
-        const auto v = gain[j] * (mix[j] * wet + (1.0f - mix[j]) * dry);
+        const auto v = ioHoldsWet ? blended (io[j], other[j], mix[j], gain[j]) : blended (other[j], io[j], mix[j], gain[j]);
         io[j] = v;
-        const auto bits = floatToBits (v) & 0x7fffffffu;
-        peakBits = bits > peakBits ? bits : peakBits;
+        peak.add (v);
     }
 
-    return peakBits;
+    return peak.bits;
+}
+
+// The same into an output of its own.
+uint32_t blendApart (float* __restrict out, const float* __restrict wet, const float* __restrict dry, const float* __restrict mix, const float* __restrict gain, int n) noexcept
+{
+    PeakBits peak;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto v = blended (wet[j], dry[j], mix[j], gain[j]);
+        out[j] = v;
+        peak.add (v);
+    }
+
+    return peak.bits;
 }
 
 void limit (float* __restrict values, int n) noexcept
@@ -612,14 +640,18 @@ void limit (float* __restrict values, int n) noexcept
 
 // The limiter leaves everything up to its knee alone, which is most passes of
 // most music, so it runs only on passes that reach beyond.
-void outputPass (float* wetLeft, float* wetRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept
+void outputPass (float* wetLeft, float* wetRight, const float* dryLeft, const float* dryRight, float* left, float* right, const float* mix, const float* gain, int numSamples) noexcept
 {
     const auto kneeBits = floatToBits (limiterKnee);
 
     if (right != nullptr)
     {
-        const auto peakLeft = blend<false> (left, wetLeft, mix, gain, numSamples);
-        const auto peakRight = blend<false> (right, wetRight, mix, gain, numSamples);
+        const auto blendChannel = [&] (float* out, const float* wet, const float* dry) {
+            return out == dry ? blendOver<false> (out, wet, mix, gain, numSamples) : blendApart (out, wet, dry, mix, gain, numSamples);
+        };
+
+        const auto peakLeft = blendChannel (left, wetLeft, dryLeft);
+        const auto peakRight = blendChannel (right, wetRight, dryRight);
 
         if (peakLeft > kneeBits || peakRight > kneeBits)
         {
@@ -632,8 +664,8 @@ void outputPass (float* wetLeft, float* wetRight, float* left, float* right, con
 
     // Both results of a mono buffer wait in the wet channels, each limited,
     // until they are averaged into its one channel.
-    const auto peakLeft = blend<true> (wetLeft, left, mix, gain, numSamples);
-    const auto peakRight = blend<true> (wetRight, left, mix, gain, numSamples);
+    const auto peakLeft = blendOver<true> (wetLeft, dryLeft, mix, gain, numSamples);
+    const auto peakRight = blendOver<true> (wetRight, dryLeft, mix, gain, numSamples);
 
     if (peakLeft > kneeBits || peakRight > kneeBits)
     {

@@ -8,6 +8,8 @@
 #include "processor/WobbleKernel.h"
 #include "WobbleReference.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -103,6 +105,14 @@ inline reference::Settings heldSettings (BrumoAudioProcessor& processor)
     s.mix = raw ("mix");
     s.gainDb = raw ("gain");
     return s;
+}
+
+// A sample's bits, for comparisons to the bit (NaNs included).
+inline uint32_t bitsOf (float value)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
 }
 
 // Two sines and some noise, a different mix per channel, peaking near 0.9.

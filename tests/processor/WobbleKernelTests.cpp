@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -252,17 +253,13 @@ TEST_P (KernelState, AnUnsoundStateIsMadeSoundAndEveryReadStaysInTheLine)
     }
 }
 
-uint32_t bitsOf (float value)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
+using brumo::test::bitsOf;
 
 // The baseline build runs the filter and the delay reads of both channels in
 // one SSE2 register, lane for lane as the scalar build's plain float code
 // does, and fuses nothing: the two must agree bit for bit, in the wet signal,
-// the state, the delay line and the output.
+// the state, the delay line and the output, whether the output goes over the
+// input or into arrays of its own.
 TEST (WobbleKernelBuilds, PairedChannelsRoundAsThePlainFloatCodeDoes)
 {
     const auto& scalar = brumo::wobble::kernelFor (KernelPath::scalar);
@@ -296,12 +293,13 @@ TEST (WobbleKernelBuilds, PairedChannelsRoundAsThePlainFloatCodeDoes)
         struct Run
         {
             const brumo::wobble::Kernel& kernel;
+            bool apart = false; // the output in arrays of its own, not over the input
             std::vector<float> delayLeft = std::vector<float> (delayLength + 1), delayRight = std::vector<float> (delayLength + 1);
             std::vector<float> left = std::vector<float> (n), right = std::vector<float> (n), wetLeft = std::vector<float> (n), wetRight = std::vector<float> (n);
             brumo::wobble::RecursionState state { 0.1, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 };
         };
 
-        Run runs[] = { { scalar }, { baseline } };
+        Run runs[] = { { scalar }, { baseline }, { baseline, true } };
         std::vector<float> depth (n), squish (n), bounce (n), mix (n, c.mix), gain (n, c.gain);
         juce::Random random (7);
 
@@ -330,26 +328,36 @@ TEST (WobbleKernelBuilds, PairedChannelsRoundAsThePlainFloatCodeDoes)
             for (auto& r : runs)
             {
                 const brumo::wobble::ChunkSettings settings { 4.0 / 48000.0, 576.0f, 168.0f, 18000.0f, 48000.0f, r.delayLeft.data(), r.delayRight.data(), delayLength };
-                r.left = inLeft;
-                r.right = inRight;
-                r.kernel.wetPass (r.state, settings, { depth.data(), squish.data(), bounce.data() }, r.left.data(), r.right.data(), r.wetLeft.data(), r.wetRight.data(), n);
-                r.kernel.outputPass (r.wetLeft.data(), r.wetRight.data(), r.left.data(), c.mono ? nullptr : r.right.data(), mix.data(), gain.data(), n);
+                // An output of its own starts as garbage that must all be overwritten.
+                r.left = r.apart ? std::vector<float> (n, 1.0e30f) : inLeft;
+                r.right = r.apart ? std::vector<float> (n, 1.0e30f) : inRight;
+                const auto* dryLeft = r.apart ? inLeft.data() : r.left.data();
+                const auto* dryRight = r.apart ? inRight.data() : r.right.data();
+                r.kernel.wetPass (r.state, settings, { depth.data(), squish.data(), bounce.data() }, dryLeft, dryRight, r.wetLeft.data(), r.wetRight.data(), n);
+                r.kernel.outputPass (r.wetLeft.data(), r.wetRight.data(), dryLeft, c.mono ? nullptr : dryRight, r.left.data(), c.mono ? nullptr : r.right.data(), mix.data(), gain.data(), n);
             }
 
-            const auto& a = runs[0];
-            const auto& b = runs[1];
             const auto sameBits = [] (const std::vector<float>& x, const std::vector<float>& y) {
                 return std::equal (x.begin(), x.end(), y.begin(), y.end(), [] (float p, float q) { return bitsOf (p) == bitsOf (q); });
             };
 
-            ASSERT_TRUE (sameBits (a.left, b.left));
-            ASSERT_TRUE (sameBits (a.right, b.right));
-            ASSERT_TRUE (sameBits (a.delayLeft, b.delayLeft));
-            ASSERT_TRUE (sameBits (a.delayRight, b.delayRight));
-            ASSERT_TRUE (sameBits ({ a.state.filterS1Left, a.state.filterS2Left, a.state.filterS1Right, a.state.filterS2Right, a.state.smoothedDelay },
-                                   { b.state.filterS1Left, b.state.filterS2Left, b.state.filterS1Right, b.state.filterS2Right, b.state.smoothedDelay }));
-            ASSERT_EQ (a.state.delayWriteIndex, b.state.delayWriteIndex);
-            ASSERT_EQ (bitsOf (a.state.phase), bitsOf (b.state.phase));
+            const auto& a = runs[0];
+
+            for (const Run& b : { std::cref (runs[1]), std::cref (runs[2]) })
+            {
+                SCOPED_TRACE (b.apart ? "baseline, output apart" : "baseline, in place");
+                ASSERT_TRUE (sameBits (a.left, b.left));
+
+                if (! c.mono)
+                    ASSERT_TRUE (sameBits (a.right, b.right));
+
+                ASSERT_TRUE (sameBits (a.delayLeft, b.delayLeft));
+                ASSERT_TRUE (sameBits (a.delayRight, b.delayRight));
+                ASSERT_TRUE (sameBits ({ a.state.filterS1Left, a.state.filterS2Left, a.state.filterS1Right, a.state.filterS2Right, a.state.smoothedDelay },
+                                       { b.state.filterS1Left, b.state.filterS2Left, b.state.filterS1Right, b.state.filterS2Right, b.state.smoothedDelay }));
+                ASSERT_EQ (a.state.delayWriteIndex, b.state.delayWriteIndex);
+                ASSERT_EQ (bitsOf (a.state.phase), bitsOf (b.state.phase));
+            }
         }
     }
 }

@@ -7,6 +7,8 @@
 // that asked for it. Nothing may come from Brumo's module, whatever the host
 // does meanwhile on its message thread.
 
+#include "DirectLv2Instance.h"
+#include "DirectVst3Processor.h"
 #include "HostWindow.h"
 #include "HostedPlugin.h"
 #include "RealtimeInterposer.h"
@@ -21,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <thread>
@@ -446,6 +449,108 @@ TEST_F (RealtimeThroughTheBundle, ABlockThatFindsTheCallbackLockHeldPassesItsInp
         }
 
         plugin->releaseResources();
+    }
+}
+
+// A host that keeps its input and output buffers apart, as hosts built on
+// the VST3 SDK and lilv hosts do, is served by the processor reading the
+// input where it lies. Through each bundle's entry points with such buffers:
+// blocks of 1 to 512 with the bypass switched meet nothing blocking or
+// allocating from the module, and a block that finds the callback lock held
+// leaves the dry input in the output buffers (the wrapper copies it there,
+// as the processor did not run), never the last block's audio.
+TEST_F (RealtimeThroughTheBundle, SeparateBuffersMeetNothingFromTheModuleAndAHeldLockGivesTheDryInput)
+{
+    DirectVst3Processor vst3 (bundle (Format::vst3), sampleRate, maxBlock, maxBlock);
+    ASSERT_TRUE (vst3.error().isEmpty()) << vst3.error();
+    DirectLv2Instance lv2 (sampleRate, maxBlock, maxBlock, bundle (Format::lv2).getFullPathName().toRawUTF8());
+    ASSERT_TRUE (lv2.exists());
+
+    struct Runner
+    {
+        const char* name;
+        const char* moduleFile;
+        std::function<float*(size_t)> input;
+        std::function<const float*(size_t)> output;
+        std::function<void (bool)> setBypass;
+        std::function<void (int)> process;
+    };
+
+    const Runner runners[] = {
+        { "VST3", "Brumo.so", [&] (size_t ch) { return vst3.input (ch); }, [&] (size_t ch) { return vst3.output (ch); }, [&] (bool b) { vst3.setBypass (b); }, [&] (int n) { vst3.process (n); } },
+        { "LV2", "libBrumo.so", [&] (size_t ch) { return lv2.input (ch); }, [&] (size_t ch) { return lv2.output (ch).data(); }, [&] (bool b) { lv2.setEnabled (! b); }, [&] (int n) {
+             lv2.resetSequences();
+             lv2.run (n); } },
+    };
+
+    for (const auto& r : runners)
+    {
+        SCOPED_TRACE (r.name);
+        int64_t position = 0;
+
+        const auto fill = [&] (int n) {
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                    r.input (ch)[i] = 0.5f * std::sin (0.013f * (float) (position + i) + (float) ch);
+
+            position += n;
+        };
+
+        // How far the output lies from the input of a block of maxBlock.
+        const auto distanceFromInput = [&] {
+            float distance = 0.0f;
+
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < maxBlock; ++i)
+                    distance = std::max (distance, std::abs (r.output (ch)[i] - r.input (ch)[i]));
+
+            return distance;
+        };
+
+        std::mt19937 random (17);
+        std::uniform_int_distribution<int> sizes (1, maxBlock);
+        brumoRtClear();
+
+        for (int block = 0; block < blocksPerScenario; ++block)
+        {
+            const auto n = sizes (random);
+            fill (n);
+
+            if (block % 37 == 0)
+                r.setBypass ((block / 37) % 2 == 1);
+
+            brumoRtEnter();
+            r.process (n);
+            brumoRtLeave();
+        }
+
+        const auto counts = collect();
+        EXPECT_EQ (counts.brumoBlocking(), 0) << describe (counts);
+        EXPECT_GT (counts.brumo[brumoRtTryLock], 0) << "the blocks were counted";
+
+        // Processed, past the bypass's fade, then a block with the lock held,
+        // then processed again.
+        r.setBypass (false);
+
+        for (int block = 0; block < 10; ++block)
+        {
+            fill (maxBlock);
+            r.process (maxBlock);
+        }
+
+        EXPECT_GT (distanceFromInput(), 0.01f) << "processed";
+
+        fill (maxBlock);
+        brumoRtFailTryLocksFrom (r.moduleFile);
+        brumoRtEnter();
+        r.process (maxBlock);
+        brumoRtLeave();
+        brumoRtFailTryLocksFrom ("");
+        EXPECT_EQ (distanceFromInput(), 0.0f) << "the lock held";
+
+        fill (maxBlock);
+        r.process (maxBlock);
+        EXPECT_GT (distanceFromInput(), 0.01f) << "processed again";
     }
 }
 
