@@ -244,14 +244,6 @@ inline __m128 loadPair (const float* p) noexcept
     return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
 }
 
-// The lanes that hold a finite value, as they are; zero in the others.
-inline __m128 finiteOrZero (__m128 x) noexcept
-{
-    const auto magnitudeBits = _mm_and_si128 (_mm_castps_si128 (x), _mm_set1_epi32 (0x7fffffff));
-    const auto finite = _mm_cmplt_epi32 (magnitudeBits, _mm_set1_epi32 (0x7f800000));
-    return _mm_and_ps (x, _mm_castsi128_ps (finite));
-}
-
 // The same step for a register of channels.
 inline __m128 lowPassStep (__m128 u, __m128 a1, __m128 a2, __m128 a3, __m128& s1, __m128& s2) noexcept
 {
@@ -340,6 +332,25 @@ void makeSound (RecursionState& state, const ChunkSettings& settings) noexcept
     state.filterS2Left = finiteOrZero (state.filterS2Left);
     state.filterS1Right = finiteOrZero (state.filterS1Right);
     state.filterS2Right = finiteOrZero (state.filterS2Right);
+}
+
+// Zero for every NaN or infinity among the n samples written into a delay
+// line from first on (wrapping once at most), and in its mirror of sample 0.
+void flushNonFinite (float* line, int first, int n, int length) noexcept
+{
+    const auto end = first + n;
+    const auto flush = [line] (int from, int to) {
+        for (int i = from; i < to; ++i)
+            line[i] = finiteOrZero (line[i]);
+    };
+
+    flush (first, end < length ? end : length);
+
+    if (end >= length)
+        flush (0, end - length);
+
+    if (first == 0 || end > length)
+        line[length] = line[0];
 }
 
 // One run of at most passLength samples. Everything free of feedback comes
@@ -456,8 +467,7 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
     {
         const auto u = loadPair (input + 2 * j);
         const auto low = lowPassStep (u, _mm_set1_ps (coefficient1[j]), _mm_set1_ps (coefficient2[j]), _mm_set1_ps (coefficient3[j]), s1, s2);
-        // Only finite values enter the line, so none lingers there.
-        const auto y = finiteOrZero (_mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j]))));
+        const auto y = _mm_add_ps (u, _mm_mul_ps (_mm_sub_ps (low, u), _mm_set1_ps (filterAmount[j])));
         const auto yLeft = _mm_cvtss_f32 (y), yRight = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, 1));
         const auto mirror = writeIndex == 0 ? length : writeIndex;
         delayLeft[writeIndex] = yLeft;
@@ -488,9 +498,8 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
         const auto uLeft = input[2 * j], uRight = input[2 * j + 1];
         const auto lowLeft = lowPassStep (uLeft, coefficient1[j], coefficient2[j], coefficient3[j], s1Left, s2Left);
         const auto lowRight = lowPassStep (uRight, coefficient1[j], coefficient2[j], coefficient3[j], s1Right, s2Right);
-        // Only finite values enter the line, so none lingers there.
-        const auto yLeft = finiteOrZero (uLeft + (lowLeft - uLeft) * filterAmount[j]);
-        const auto yRight = finiteOrZero (uRight + (lowRight - uRight) * filterAmount[j]);
+        const auto yLeft = uLeft + (lowLeft - uLeft) * filterAmount[j];
+        const auto yRight = uRight + (lowRight - uRight) * filterAmount[j];
         const auto mirror = writeIndex == 0 ? length : writeIndex;
         delayLeft[writeIndex] = yLeft;
         delayRight[writeIndex] = yRight;
@@ -512,6 +521,12 @@ void wetRun (RecursionState& state, const ChunkSettings& settings, const PassPar
 
     state.smoothedDelay = delay;
     state.delayWriteIndex = writeIndex;
+
+    // Only finite values stay in the line, so none lingers there: what this
+    // run wrote is flushed before anything reads it, outside the recursions'
+    // loop, whose pace it would otherwise share.
+    flushNonFinite (delayLeft, firstWriteIndex, n, length);
+    flushNonFinite (delayRight, firstWriteIndex, n, length);
 
     // The reads. A position that rounds up to the length reads index 0 (the
     // fraction is taken before wrapping, so it is not a far extrapolation),

@@ -217,6 +217,8 @@ TEST_P (KernelState, AnUnsoundStateIsMadeSoundAndEveryReadStaysInTheLine)
         { "NaN parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, nan, 4.0 / 48000.0 },
         { "infinite parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, inf, 4.0 / 48000.0 },
         { "negative infinite parameters", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, 0 }, -inf, 4.0 / 48000.0 },
+        { "NaN parameters as the line wraps", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, delayLength - 50 }, nan, 4.0 / 48000.0 },
+        { "infinite parameters as the line wraps", { 0.25, 0.0f, 0.0f, 0.0f, 0.0f, 576.0f, delayLength - 1 }, inf, 4.0 / 48000.0 },
     };
 
     const auto& kernel = brumo::wobble::kernelFor (path);
