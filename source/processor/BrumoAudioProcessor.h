@@ -121,7 +121,6 @@ private:
         float* right;
 
         Channels from (int startSample) const noexcept;
-        bool inPlace() const noexcept { return inLeft == left && inRight == right; }
     };
 
     static Channels inPlace (juce::AudioBuffer<float>& buffer) noexcept;
