@@ -106,29 +106,10 @@ Rendered renderVst3 (DirectVst3Processor::Wiring wiring, bool switchesBypass)
         return {};
     }
 
+    // The Bypass parameter's value goes with every block, as a host's
+    // automation may send it.
     plugin.wire (wiring);
-    auto bypassed = false;
-
-    // The Bypass parameter changes only at a switch, as a host sends it.
-    struct SwitchingOnly
-    {
-        DirectVst3Processor& plugin;
-        bool& bypassed;
-
-        float* input (size_t ch) { return plugin.input (ch); }
-        const float* output (size_t ch) const { return plugin.output (ch); }
-        void process (int numSamples) { plugin.process (numSamples); }
-
-        void setBypass (bool shouldBeBypassed)
-        {
-            if (shouldBeBypassed != bypassed)
-                plugin.setBypass (shouldBeBypassed);
-
-            bypassed = shouldBeBypassed;
-        }
-    } switching { plugin, bypassed };
-
-    return render (switching, mixedLengths, switchesBypass, [&] (int length, int position) {
+    return render (plugin, mixedLengths, switchesBypass, [&] (int length, int position) {
         for (size_t ch = 0; ch < 2; ++ch)
             for (int i = 0; i < length; ++i)
                 plugin.input (ch)[i] = 0.5f * std::sin (0.01f * (float) (position + i) + 0.7f * (float) ch);
